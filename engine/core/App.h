@@ -1,0 +1,134 @@
+#pragma once
+// One device: its clock, scenes, templates, routines, random source, log and services.
+// Nothing here is process-wide, so tests run several Apps side by side in one process.
+#include "engine/base/Log.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Object.h"
+#include "engine/core/ObjectTemplates.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+namespace ew {
+
+class Component;
+class EngineObject;
+class SceneObject;
+class Transform;
+
+// A device-wide service (physics, audio, room client...). Its hooks run in the order services were added.
+class AppService {
+public:
+    virtual ~AppService() = default;
+    virtual void OnFrameBegin() {}      // before any component hook; network messages arrive here
+    virtual void OnPhysicsStep(float) {} // after the components' FixedUpdate of one physics step
+    virtual void OnAfterUpdate() {}     // after Update and the routines, before LateUpdate
+    virtual void OnFrameEnd() {}        // after LateUpdate, before destroys and scene loads
+};
+
+struct AppOptions {
+    std::string name = "device";
+    uint32_t seed = 12345;
+    float fixedDeltaTime = 0.02f;
+    bool consoleLog = true;
+};
+
+// Components that receive per-frame and per-step hooks, in the order they were enabled.
+class FrameDispatcher {
+public:
+    void Add(Component& c);
+    void Remove(Component& c);
+    void QueueStart(Component& c);
+    void RunPendingStarts();
+    void FixedUpdate();
+    void Update();
+    void LateUpdate();
+    size_t LiveCount() const { return m_Live.size() - m_Holes; }
+
+private:
+    template <typename Fn> void ForEachLive(Fn&& fn);
+    void Compact();
+
+    std::vector<Component*> m_Live;
+    std::vector<std::shared_ptr<LifeToken>> m_PendingStart; // tokens: a component may die before its start
+    size_t m_Holes = 0;
+    int m_Iterating = 0;
+};
+
+class App {
+public:
+    explicit App(AppOptions options = {});
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    const std::string& Name() const { return m_Options.name; }
+    Clock& Time() { return m_Clock; }
+    const Clock& Time() const { return m_Clock; }
+    Log& GetLog() { return m_Log; }
+    SceneManager& Scenes() { return *m_Scenes; }
+    ObjectTemplates& Templates() { return m_Templates; }
+    RoutineScheduler& Routines() { return m_Routines; }
+    FrameDispatcher& Dispatcher() { return m_Dispatcher; }
+
+    // Runs one frame of the given length in seconds.
+    void Step(float deltaSeconds);
+    // Runs frames of a fixed length for the given time.
+    void Run(float seconds, float deltaSeconds = 1.f / 60.f);
+    void Quit() { m_QuitRequested = true; }
+    bool QuitRequested() const { return m_QuitRequested; }
+
+    // Instantiates a template at a world pose under an optional parent. An unknown path is logged
+    // and gives none.
+    SceneObject* Instantiate(std::string_view path, const Vector3& position, const Quaternion& rotation,
+                             Transform* parent = nullptr);
+    SceneObject* Instantiate(const ObjectTemplate& objectTemplate, const Vector3& position,
+                             const Quaternion& rotation, Transform* parent = nullptr);
+
+    // Destruction happens at the end of the frame (or the first frame end after the delay).
+    void Destroy(SceneObject& object, float delaySeconds = 0.f);
+    void Destroy(Component& component, float delaySeconds = 0.f);
+
+    template <typename T>
+    T* Service() const {
+        for (auto& [type, service] : m_Services)
+            if (type == typeid(T)) return static_cast<T*>(service.get());
+        return nullptr;
+    }
+    // Adds (or replaces) the service of type T.
+    template <typename T>
+    T& SetService(std::unique_ptr<T> service) {
+        T& ref = *service;
+        for (auto& [type, existing] : m_Services)
+            if (type == typeid(T)) { existing = std::move(service); return ref; }
+        m_Services.emplace_back(typeid(T), std::move(service));
+        return ref;
+    }
+
+private:
+    void ProcessDestroys();
+    void DestroyNow(EngineObject& target);
+
+    AppOptions m_Options;
+    Log m_Log;
+    Clock m_Clock;
+    RoutineScheduler m_Routines{m_Clock};
+    FrameDispatcher m_Dispatcher;
+    ObjectTemplates m_Templates;
+    std::vector<std::pair<std::type_index, std::unique_ptr<AppService>>> m_Services;
+    std::unique_ptr<SceneManager> m_Scenes;
+
+    struct PendingDestroy { std::shared_ptr<LifeToken> token; double time; };
+    std::vector<PendingDestroy> m_Delayed;
+    std::vector<std::shared_ptr<LifeToken>> m_PendingDestroys;
+    bool m_QuitRequested = false;
+};
+
+} // namespace ew

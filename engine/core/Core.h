@@ -1,0 +1,15 @@
+#pragma once
+// Everything a component needs from the engine core.
+#include "engine/base/Log.h"
+#include "engine/core/App.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/ObjectTemplates.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/math/MathTypes.h"
+#include "engine/math/Rotation.h"
