@@ -1,2 +1,53 @@
+// The game's main program. Until the game scenes exist it runs one headless device on an empty
+// scene for a few seconds of frames and prints what ran.
+#include "engine/core/Core.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <chrono>
 #include <cstdio>
-int main() { std::puts("emberwild: nothing to run yet"); return 0; }
+
+namespace {
+
+// Counts the hooks it receives, so the summary shows the frame loop really ran.
+class Heartbeat : public ew::Component {
+public:
+    int updates = 0;
+    int physicsSteps = 0;
+
+protected:
+    void Update() override { ++updates; }
+    void FixedUpdate() override { ++physicsSteps; }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Emberwild: a first-person multiplayer survival game"};
+    float seconds = 3.f;
+    int fps = 60;
+    uint32_t seed = 12345;
+    std::string name = "device";
+    bool verbose = false;
+    cli.add_option("--seconds", seconds, "Game time to run, in seconds")->check(CLI::Range(0.f, 3600.f))->capture_default_str();
+    cli.add_option("--fps", fps, "Frames per second of the headless loop")->check(CLI::Range(1, 1000))->capture_default_str();
+    cli.add_option("--seed", seed, "Seed of the device's random source")->capture_default_str();
+    cli.add_option("--name", name, "Name of the device in its log")->capture_default_str();
+    cli.add_flag("--verbose", verbose, "Print the device's log to the console");
+    CLI11_PARSE(cli, argc, argv);
+
+    ew::App app(ew::AppOptions{.name = name, .seed = seed, .consoleLog = verbose});
+    auto& heartbeat = app.Scenes().ActiveScene().CreateObject("Heartbeat").AddComponent<Heartbeat>();
+
+    auto started = std::chrono::steady_clock::now();
+    app.Run(seconds, 1.f / static_cast<float>(fps));
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::puts(fmt::format("emberwild: device '{}' ran {} frames ({:.2f} s of game time, {} physics steps, {} updates) "
+                          "on scene '{}' headless in {:.3f} s",
+                          app.Name(), app.Time().FrameCount(), app.Time().Time(), heartbeat.physicsSteps,
+                          heartbeat.updates, app.Scenes().ActiveSceneName(), wall)
+                  .c_str());
+    return 0;
+}

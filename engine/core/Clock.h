@@ -20,6 +20,8 @@ public:
     float MaximumDeltaTime() const { return m_MaximumDeltaTime; }
     int64_t FrameCount() const { return m_FrameCount; }
     bool InFixedStep() const { return m_InFixedStep; }
+    // True from the start to the end of a frame; between frames the count already names the next one.
+    bool InFrame() const { return m_InFrame; }
 
     void SetTimeScale(float scale) { m_TimeScale = std::max(0.f, scale); }
     void SetFixedDeltaTime(float step) { m_FixedDeltaTime = std::max(1e-4f, step); }
@@ -27,6 +29,7 @@ public:
 
     // Driven by the app's frame loop.
     void BeginFrame(float unscaledDelta) {
+        m_InFrame = true;
         unscaledDelta = std::max(0.f, unscaledDelta);
         m_UnscaledDeltaTime = unscaledDelta;
         m_UnscaledTime += unscaledDelta;
@@ -43,7 +46,10 @@ public:
         return true;
     }
     void SetInFixedStep(bool inStep) { m_InFixedStep = inStep; }
-    void EndFrame() { ++m_FrameCount; }
+    void EndFrame() {
+        ++m_FrameCount;
+        m_InFrame = false;
+    }
 
 private:
     double m_Time = 0;
@@ -57,6 +63,7 @@ private:
     float m_MaximumDeltaTime = 1.f / 3.f;
     int64_t m_FrameCount = 0;
     bool m_InFixedStep = false;
+    bool m_InFrame = false;
 };
 
 } // namespace ew

@@ -84,8 +84,9 @@ bool RoutineScheduler::Ready(const Routine::promise_type& p, Phase phase) const 
     switch (p.kind) {
     case K::None: return true;
     case K::Frame: return phase == Phase::Frame && m_Clock.FrameCount() > p.stampFrame;
-    case K::Seconds: return phase == Phase::Frame && m_Clock.Time() >= p.deadline;
-    case K::SecondsRealtime: return phase == Phase::Frame && m_Clock.UnscaledTime() >= p.deadline;
+    // The tolerance keeps frame times that add up to the wait (5 x 0.02 s = 0.1 s) from losing a frame.
+    case K::Seconds: return phase == Phase::Frame && m_Clock.Time() + 1e-6 >= p.deadline;
+    case K::SecondsRealtime: return phase == Phase::Frame && m_Clock.UnscaledTime() + 1e-6 >= p.deadline;
     case K::PhysicsStep: return phase == Phase::Physics && m_PhysicsSteps > p.stampPhysicsStep;
     case K::Until:
         return phase == Phase::Frame && m_Clock.FrameCount() > p.stampFrame && (!p.until || p.until());
@@ -95,7 +96,8 @@ bool RoutineScheduler::Ready(const Routine::promise_type& p, Phase phase) const 
 }
 
 void RoutineScheduler::Stamp(Routine::promise_type& p) {
-    p.stampFrame = m_Clock.FrameCount();
+    // Waiting for the next frame from between frames means the very next one.
+    p.stampFrame = m_Clock.InFrame() ? m_Clock.FrameCount() : m_Clock.FrameCount() - 1;
     p.stampPhysicsStep = m_PhysicsSteps;
     if (p.kind == Routine::WaitKind::Seconds) p.deadline = m_Clock.Time() + p.seconds;
     if (p.kind == Routine::WaitKind::SecondsRealtime) p.deadline = m_Clock.UnscaledTime() + p.seconds;
