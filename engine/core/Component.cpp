@@ -43,8 +43,9 @@ void Component::RunEnable() {
     if (m_Live) return;
     m_Live = true;
     auto& dispatcher = GetApp().Dispatcher();
-    dispatcher.Add(*this);
-    if (!m_Started && !m_StartQueued) {
+    // Frame hooks begin after Start, so a component enabled mid-frame gets no LateUpdate before it.
+    if (m_Started) dispatcher.Add(*this);
+    else if (!m_StartQueued) {
         m_StartQueued = true;
         dispatcher.QueueStart(*this);
     }
@@ -63,6 +64,7 @@ void Component::RunStart() {
     m_StartQueued = false;
     if (m_Started || !m_Live) return;
     m_Started = true;
+    GetApp().Dispatcher().Add(*this);
     Start();
 }
 

@@ -39,8 +39,8 @@ private:
 using Journal = std::vector<std::string>;
 
 TEST(Lifecycle, HooksRunInOrderAndStartPrecedesFirstUpdate) {
+    Journal j; // outlives the device, whose teardown still writes into it
     TestDevice d;
-    Journal j;
     auto& obj = d.scene().CreateObject("a");
     auto& r = obj.AddComponent<Recorder>(j, "a");
     EXPECT_EQ(j, (Journal{"a.Awake", "a.OnEnable"}));
@@ -56,8 +56,8 @@ TEST(Lifecycle, HooksRunInOrderAndStartPrecedesFirstUpdate) {
 }
 
 TEST(Lifecycle, FixedStepRunsAtItsOwnRate) {
+    Journal j; // outlives the device, whose teardown still writes into it
     TestDevice d;
-    Journal j;
     auto& r = d.scene().CreateObject("a").AddComponent<Recorder>(j, "a");
     for (int i = 0; i < 10; ++i) d.app.Step(0.01f); // 0.1 s at a 0.02 s step
     EXPECT_EQ(r.updates, 10);
@@ -67,8 +67,8 @@ TEST(Lifecycle, FixedStepRunsAtItsOwnRate) {
 }
 
 TEST(Lifecycle, InactiveObjectWakesWhenActivatedAndDisablesItsSubtree) {
+    Journal j; // outlives the device, whose teardown still writes into it
     TestDevice d;
-    Journal j;
     auto& parent = d.scene().CreateObject("p");
     auto& child = d.scene().CreateObject("c", &parent);
     parent.SetActive(false);
@@ -89,8 +89,8 @@ TEST(Lifecycle, InactiveObjectWakesWhenActivatedAndDisablesItsSubtree) {
 }
 
 TEST(Lifecycle, DisabledComponentAwakesButGetsNoOtherHook) {
+    Journal j; // outlives the device, whose teardown still writes into it
     TestDevice d;
-    Journal j;
     auto& obj = d.scene().CreateObject("a");
     obj.SetActive(false);
     auto& r = obj.AddComponent<Recorder>(j, "a");
@@ -108,8 +108,8 @@ TEST(Lifecycle, DisabledComponentAwakesButGetsNoOtherHook) {
 }
 
 TEST(Lifecycle, RefReadsNoneOnceTargetIsDestroyed) {
+    Journal j; // outlives the device, whose teardown still writes into it
     TestDevice d;
-    Journal j;
     auto& obj = d.scene().CreateObject("a");
     auto& r = obj.AddComponent<Recorder>(j, "a");
     auto& child = d.scene().CreateObject("child", &obj);
@@ -129,8 +129,8 @@ TEST(Lifecycle, RefReadsNoneOnceTargetIsDestroyed) {
 }
 
 TEST(Lifecycle, DestroyingOneComponentKeepsTheObject) {
+    Journal j; // outlives the device, whose teardown still writes into it
     TestDevice d;
-    Journal j;
     auto& obj = d.scene().CreateObject("a");
     auto& first = obj.AddComponent<Recorder>(j, "first");
     obj.AddComponent<Recorder>(j, "second");
@@ -173,8 +173,8 @@ protected:
 };
 
 TEST(Lifecycle, DestroyFromOnDestroyAndAddDuringUpdate) {
+    Journal j; // outlives the device, whose teardown still writes into it
     TestDevice d;
-    Journal j;
     auto& a = d.scene().CreateObject("a");
     auto& b = d.scene().CreateObject("b");
     auto& chain = a.AddComponent<Chain>();
@@ -193,6 +193,7 @@ TEST(Lifecycle, DestroyFromOnDestroyAndAddDuringUpdate) {
 }
 
 TEST(Lifecycle, TemplateInstanceWakesWithAllItsComponentsInPlace) {
+    Journal j;
     TestDevice d;
     struct Peer : Component {
         bool sawSibling = false;
@@ -202,7 +203,6 @@ TEST(Lifecycle, TemplateInstanceWakesWithAllItsComponentsInPlace) {
             sawChild = GetComponentInChildren<Recorder>() != nullptr && GetObject().Children().size() == 1;
         }
     };
-    Journal j;
     d.app.Templates().Register("Pickups/Axe", [&](SceneObject& root) {
         root.AddComponent<Peer>();
         root.AddComponent<Recorder>(j, "root");
@@ -232,8 +232,8 @@ TEST(Lifecycle, TemplateInstanceWakesWithAllItsComponentsInPlace) {
 }
 
 TEST(Lifecycle, FindingComponentsOnAncestorsChildrenAndScene) {
+    Journal j; // outlives the device, whose teardown still writes into it
     TestDevice d;
-    Journal j;
     auto& root = d.scene().CreateObject("root");
     auto& mid = d.scene().CreateObject("mid", &root);
     auto& leaf = d.scene().CreateObject("leaf", &mid);
@@ -254,8 +254,8 @@ TEST(Lifecycle, FindingComponentsOnAncestorsChildrenAndScene) {
 }
 
 TEST(Lifecycle, ThreeDevicesNeverSeeEachOther) {
-    TestDevice a("a"), b("b"), c("c");
     Journal ja, jb;
+    TestDevice a("a"), b("b"), c("c");
     a.scene().CreateObject("x").AddComponent<Recorder>(ja, "x");
     b.scene().CreateObject("y").AddComponent<Recorder>(jb, "y");
     a.app.Time().SetTimeScale(2.f);
