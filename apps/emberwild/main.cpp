@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -21,23 +24,35 @@ protected:
     void FixedUpdate() override { ++physicsSteps; }
 };
 
+std::filesystem::path DefaultDataDirectory(const std::string& deviceName) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
+                                 : home && *home ? std::filesystem::path(home) / ".local" / "share"
+                                                 : std::filesystem::temp_directory_path();
+    return base / "emberwild" / deviceName;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Emberwild: a first-person multiplayer survival game"};
     float seconds = 3.f;
     int fps = 60;
-    uint32_t seed = 12345;
+    std::optional<uint32_t> seed;
+    std::string dataDir;
     std::string name = "device";
     bool verbose = false;
     cli.add_option("--seconds", seconds, "Game time to run, in seconds")->check(CLI::Range(0.f, 3600.f))->capture_default_str();
     cli.add_option("--fps", fps, "Frames per second of the headless loop")->check(CLI::Range(1, 1000))->capture_default_str();
-    cli.add_option("--seed", seed, "Seed of the device's random source")->capture_default_str();
+    cli.add_option("--seed", seed, "Seed of the device's random source (default: from the system)");
+    cli.add_option("--data-dir", dataDir, "Folder of the device's files (default: ~/.local/share/emberwild/<name>)");
     cli.add_option("--name", name, "Name of the device in its log")->capture_default_str();
     cli.add_flag("--verbose", verbose, "Print the device's log to the console");
     CLI11_PARSE(cli, argc, argv);
 
-    ew::App app(ew::AppOptions{.name = name, .seed = seed, .consoleLog = verbose});
+    ew::App app(ew::AppOptions{.name = name, .seed = seed, .consoleLog = verbose,
+                               .dataDirectory = dataDir.empty() ? DefaultDataDirectory(name) : std::filesystem::path(dataDir)});
     auto& heartbeat = app.Scenes().ActiveScene().CreateObject("Heartbeat").AddComponent<Heartbeat>();
 
     auto started = std::chrono::steady_clock::now();

@@ -63,8 +63,11 @@ void FrameDispatcher::Compact() {
 // ---- App ----
 
 App::App(AppOptions options)
-    : m_Options(std::move(options)), m_Log(m_Options.name) {
+    : m_Options(std::move(options)), m_Log(m_Options.name), m_Random(m_Options.seed.value_or(Random::EntropySeed())) {
     m_Log.SetConsole(m_Options.consoleLog);
+    m_Prefs = m_Options.dataDirectory
+                  ? Preferences::OpenFile(*m_Options.dataDirectory / "preferences.db", m_Log)
+                  : Preferences::InMemory(m_Log);
     m_Clock.SetFixedDeltaTime(m_Options.fixedDeltaTime);
     m_Scenes = std::make_unique<SceneManager>(*this);
 }
@@ -74,6 +77,8 @@ App::~App() {
     m_Scenes->UnloadAll();
     m_Scenes.reset();
     while (!m_Services.empty()) m_Services.pop_back();
+    // As a device does when the game quits: whatever was set is kept.
+    if (m_Prefs->HasUnsavedChanges()) m_Prefs->Save();
 }
 
 void App::Step(float deltaSeconds) {

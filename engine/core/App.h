@@ -2,14 +2,18 @@
 // One device: its clock, scenes, templates, routines, random source, log and services.
 // Nothing here is process-wide, so tests run several Apps side by side in one process.
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Object.h"
 #include "engine/core/ObjectTemplates.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/math/MathTypes.h"
+#include "engine/prefs/Preferences.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -35,9 +39,12 @@ public:
 
 struct AppOptions {
     std::string name = "device";
-    uint32_t seed = 12345;
+    // Seed of the device's random source; none draws one from the system's entropy.
+    std::optional<uint32_t> seed;
     float fixedDeltaTime = 0.02f;
     bool consoleLog = true;
+    // Where the device keeps its files (the preferences store); none keeps everything in memory.
+    std::optional<std::filesystem::path> dataDirectory;
 };
 
 // Components that receive per-frame and per-step hooks, in the order they were enabled.
@@ -73,6 +80,8 @@ public:
     Clock& Time() { return m_Clock; }
     const Clock& Time() const { return m_Clock; }
     Log& GetLog() { return m_Log; }
+    Random& GetRandom() { return m_Random; }
+    Preferences& Prefs() { return *m_Prefs; }
     SceneManager& Scenes() { return *m_Scenes; }
     ObjectTemplates& Templates() { return m_Templates; }
     RoutineScheduler& Routines() { return m_Routines; }
@@ -118,6 +127,8 @@ private:
 
     AppOptions m_Options;
     Log m_Log;
+    Random m_Random;
+    std::unique_ptr<Preferences> m_Prefs;
     Clock m_Clock;
     RoutineScheduler m_Routines{m_Clock};
     FrameDispatcher m_Dispatcher;
