@@ -10,16 +10,24 @@ namespace ew {
 // ---- FrameDispatcher ----
 
 void FrameDispatcher::Add(Component& c) {
-    c.m_LiveIndex = static_cast<int>(m_Live.size());
-    m_Live.push_back(&c);
+    for (int h = 0; h < Component::kFrameHookCount; ++h) {
+        if (c.m_SkippedHooks & (1u << h) || c.m_HookIndex[h] >= 0) continue;
+        c.m_HookIndex[h] = static_cast<int>(m_Lists[h].items.size());
+        m_Lists[h].items.push_back(&c);
+    }
+}
+
+void FrameDispatcher::Drop(Component& c, Hook hook) {
+    int h = static_cast<int>(hook);
+    if (c.m_HookIndex[h] < 0) return;
+    m_Lists[h].items[c.m_HookIndex[h]] = nullptr;
+    c.m_HookIndex[h] = -1;
+    ++m_Lists[h].holes;
+    if (m_Iterating == 0) Compact(hook);
 }
 
 void FrameDispatcher::Remove(Component& c) {
-    if (c.m_LiveIndex < 0) return;
-    m_Live[c.m_LiveIndex] = nullptr;
-    c.m_LiveIndex = -1;
-    ++m_Holes;
-    if (m_Iterating == 0) Compact();
+    for (int h = 0; h < Component::kFrameHookCount; ++h) Drop(c, static_cast<Hook>(h));
 }
 
 void FrameDispatcher::QueueStart(Component& c) { m_PendingStart.push_back(c.Token()); }
@@ -35,29 +43,34 @@ void FrameDispatcher::RunPendingStarts() {
 }
 
 template <typename Fn>
-void FrameDispatcher::ForEachLive(Fn&& fn) {
+void FrameDispatcher::Run(Hook hook, Fn&& fn) {
+    List& list = m_Lists[static_cast<int>(hook)];
     ++m_Iterating;
-    // Components enabled during the pass get their first call next frame.
-    const size_t count = m_Live.size();
+    // Components that join during the pass get their first call next time.
+    const size_t count = list.items.size();
     for (size_t i = 0; i < count; ++i)
-        if (Component* c = m_Live[i]) fn(*c);
+        if (Component* c = list.items[i]) fn(*c);
     --m_Iterating;
-    if (m_Iterating == 0 && m_Holes > 0) Compact();
+    if (m_Iterating == 0)
+        for (int h = 0; h < Component::kFrameHookCount; ++h)
+            if (m_Lists[h].holes > 0) Compact(static_cast<Hook>(h));
 }
 
-void FrameDispatcher::FixedUpdate() { ForEachLive([](Component& c) { c.FixedUpdate(); }); }
-void FrameDispatcher::Update() { ForEachLive([](Component& c) { c.Update(); }); }
-void FrameDispatcher::LateUpdate() { ForEachLive([](Component& c) { c.LateUpdate(); }); }
+void FrameDispatcher::FixedUpdate() { Run(Hook::FixedUpdate, [](Component& c) { c.FixedUpdate(); }); }
+void FrameDispatcher::Update() { Run(Hook::Update, [](Component& c) { c.Update(); }); }
+void FrameDispatcher::LateUpdate() { Run(Hook::LateUpdate, [](Component& c) { c.LateUpdate(); }); }
 
-void FrameDispatcher::Compact() {
+void FrameDispatcher::Compact(Hook hook) {
+    int h = static_cast<int>(hook);
+    List& list = m_Lists[h];
     size_t out = 0;
-    for (size_t i = 0; i < m_Live.size(); ++i) {
-        if (!m_Live[i]) continue;
-        m_Live[i]->m_LiveIndex = static_cast<int>(out);
-        m_Live[out++] = m_Live[i];
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        if (!list.items[i]) continue;
+        list.items[i]->m_HookIndex[h] = static_cast<int>(out);
+        list.items[out++] = list.items[i];
     }
-    m_Live.resize(out);
-    m_Holes = 0;
+    list.items.resize(out);
+    list.holes = 0;
 }
 
 // ---- App ----

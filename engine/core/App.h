@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/ObjectTemplates.h"
 #include "engine/core/Routine.h"
@@ -47,25 +48,34 @@ struct AppOptions {
     std::optional<std::filesystem::path> dataDirectory;
 };
 
-// Components that receive per-frame and per-step hooks, in the order they were enabled.
+// Components that receive per-frame and per-step hooks, in the order they started. Each hook has
+// its own list, and a component leaves a list the first time it turns out not to override that hook.
 class FrameDispatcher {
 public:
+    using Hook = Component::FrameHook;
+
     void Add(Component& c);
     void Remove(Component& c);
+    void Drop(Component& c, Hook hook);
     void QueueStart(Component& c);
     void RunPendingStarts();
     void FixedUpdate();
     void Update();
     void LateUpdate();
-    size_t LiveCount() const { return m_Live.size() - m_Holes; }
+    // Components in the update list.
+    size_t LiveCount() const { return m_Lists[static_cast<int>(Hook::Update)].Count(); }
 
 private:
-    template <typename Fn> void ForEachLive(Fn&& fn);
-    void Compact();
+    struct List {
+        std::vector<Component*> items;
+        size_t holes = 0;
+        size_t Count() const { return items.size() - holes; }
+    };
+    template <typename Fn> void Run(Hook hook, Fn&& fn);
+    void Compact(Hook hook);
 
-    std::vector<Component*> m_Live;
+    List m_Lists[Component::kFrameHookCount];
     std::vector<std::shared_ptr<LifeToken>> m_PendingStart; // tokens: a component may die before its start
-    size_t m_Holes = 0;
     int m_Iterating = 0;
 };
 

@@ -33,6 +33,11 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 void Component::StopRoutine(RoutineHandle handle) { GetApp().Routines().Stop(handle); }
 void Component::StopAllRoutines() { GetApp().Routines().StopAll(this); }
 
+void Component::SkipFrameHook(FrameHook hook) {
+    m_SkippedHooks |= 1u << static_cast<int>(hook);
+    GetApp().Dispatcher().Drop(*this, hook);
+}
+
 void Component::RunAwake() {
     if (m_Awoken) return;
     m_Awoken = true;

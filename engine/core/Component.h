@@ -47,9 +47,11 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The defaults tell the frame loop not to call them again, so only components that override a
+    // per-frame hook cost anything per frame. Overrides need not call them.
+    virtual void FixedUpdate() { SkipFrameHook(FrameHook::FixedUpdate); }
+    virtual void Update() { SkipFrameHook(FrameHook::Update); }
+    virtual void LateUpdate() { SkipFrameHook(FrameHook::LateUpdate); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -57,6 +59,10 @@ private:
     friend class SceneObject;
     friend class App;
     friend class FrameDispatcher;
+
+    enum class FrameHook { FixedUpdate = 0, Update = 1, LateUpdate = 2 };
+    static constexpr int kFrameHookCount = 3;
+    void SkipFrameHook(FrameHook hook);
 
     void RunAwake();
     void RunEnable();
@@ -70,7 +76,8 @@ private:
     bool m_Started = false;
     bool m_StartQueued = false;
     bool m_DestroyRequested = false;
-    int m_LiveIndex = -1;
+    int m_HookIndex[kFrameHookCount] = {-1, -1, -1}; // place in each of the frame loop's lists
+    unsigned m_SkippedHooks = 0;        // hooks left at their default
 };
 
 } // namespace ew

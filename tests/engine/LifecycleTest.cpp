@@ -285,3 +285,29 @@ TEST(Lifecycle, AppTeardownRunsLastHooks) {
 
 } // namespace
 } // namespace ew
+
+namespace ew {
+namespace {
+
+TEST(Lifecycle, OnlyOverriddenFrameHooksStayInTheFrameLoop) {
+    testkit::TestDevice d;
+    struct Plain : Component {};
+    struct Updating : Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    auto& obj = d.scene().CreateObject("o");
+    obj.AddComponent<Plain>();
+    auto& updating = obj.AddComponent<Updating>();
+    d.Frame();
+    EXPECT_EQ(d.app.Dispatcher().LiveCount(), 1u) << "the plain component left after its first frame";
+    updating.SetEnabled(false);
+    EXPECT_EQ(d.app.Dispatcher().LiveCount(), 0u);
+    updating.SetEnabled(true);
+    d.Frame(2);
+    EXPECT_EQ(updating.updates, 3);
+    EXPECT_EQ(d.app.Dispatcher().LiveCount(), 1u);
+}
+
+} // namespace
+} // namespace ew
