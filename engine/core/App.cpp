@@ -151,33 +151,25 @@ SceneObject* App::Instantiate(const ObjectTemplate& objectTemplate, const Vector
     return &root;
 }
 
-void App::Destroy(SceneObject& object, float delaySeconds) {
-    if (delaySeconds > 0.f) {
-        m_Delayed.push_back({object.Token(), m_Clock.Time() + delaySeconds});
-        return;
-    }
-    object.m_DestroyRequested = true;
-    m_PendingDestroys.push_back(object.Token());
+void App::Destroy(SceneObject& object, float delaySeconds) { ScheduleDestroy(object, delaySeconds); }
+void App::Destroy(Component& component, float delaySeconds) { ScheduleDestroy(component, delaySeconds); }
+
+void App::ScheduleDestroy(EngineObject& target, float delaySeconds) {
+    if (delaySeconds > 0.f) m_Delayed.push_back({target.Token(), m_Clock.Time() + delaySeconds});
+    else MarkForDestroy(target.Token());
 }
 
-void App::Destroy(Component& component, float delaySeconds) {
-    if (delaySeconds > 0.f) {
-        m_Delayed.push_back({component.Token(), m_Clock.Time() + delaySeconds});
-        return;
-    }
-    component.m_DestroyRequested = true;
-    m_PendingDestroys.push_back(component.Token());
+void App::MarkForDestroy(const std::shared_ptr<LifeToken>& token) {
+    if (auto* o = dynamic_cast<SceneObject*>(token->target)) o->m_DestroyRequested = true;
+    else if (auto* c = dynamic_cast<Component*>(token->target)) c->m_DestroyRequested = true;
+    m_PendingDestroys.push_back(token);
 }
 
 void App::ProcessDestroys() {
     double now = m_Clock.Time();
     for (auto it = m_Delayed.begin(); it != m_Delayed.end();) {
         if (it->time <= now) {
-            if (auto* target = it->token->target) {
-                if (auto* o = dynamic_cast<SceneObject*>(target)) o->m_DestroyRequested = true;
-                else if (auto* c = dynamic_cast<Component*>(target)) c->m_DestroyRequested = true;
-                m_PendingDestroys.push_back(it->token);
-            }
+            if (it->token->target) MarkForDestroy(it->token);
             it = m_Delayed.erase(it);
         } else {
             ++it;

@@ -132,6 +132,8 @@ public:
     }
 
 private:
+    void ScheduleDestroy(EngineObject& target, float delaySeconds);
+    void MarkForDestroy(const std::shared_ptr<LifeToken>& token);
     void ProcessDestroys();
     void DestroyNow(EngineObject& target);
 
