@@ -1,0 +1,434 @@
+#include "net/client/RoomClient.h"
+
+#include <algorithm>
+
+namespace ew::net {
+
+std::string_view ClientStateName(ClientState state) {
+    switch (state) {
+    case ClientState::Disconnected: return "Disconnected";
+    case ClientState::Initialising: return "Initialising";
+    case ClientState::Connecting: return "Connecting";
+    case ClientState::Connected: return "Connected";
+    case ClientState::Disconnecting: return "Disconnecting";
+    }
+    return "Unknown";
+}
+
+const PlayerInfo* RoomState::FindPlayer(std::int32_t actor) const {
+    for (const PlayerInfo& p : players)
+        if (p.actor == actor) return &p;
+    return nullptr;
+}
+
+namespace {
+template <class... F> struct Overloaded : F... { using F::operator()...; };
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
+} // namespace
+
+RoomClient::RoomClient(ew::Log& log, ClientTransport& transport) : m_Log(log), m_Transport(transport) {
+    m_Listener = &m_NoListener;
+}
+
+RoomClient::~RoomClient() {
+    if (m_State != ClientState::Disconnected && !m_Offline) m_Transport.Disconnect();
+}
+
+void RoomClient::SetNickname(std::string nickname) {
+    m_Nickname = std::move(nickname);
+    if (m_Room && !m_LeavingRoom) {
+        for (PlayerInfo& p : m_Room->players)
+            if (p.actor == m_Room->localActor) p.nickname = m_Nickname;
+    }
+    if (m_State == ClientState::Connected && !m_Offline) Send(msg::SetNickname{m_Nickname});
+}
+
+void RoomClient::SetOfflineMode(bool offline) {
+    if (offline == m_Offline) return;
+    if (offline) {
+        if (m_State != ClientState::Disconnected) {
+            m_Log.Warning("Offline mode can only be switched on while disconnected");
+            return;
+        }
+        m_Offline = true;
+        m_State = ClientState::Connected;
+        m_Queue.push_back(msg::Welcome{});
+        return;
+    }
+    const bool wasInRoom = m_Room.has_value();
+    m_Offline = false;
+    m_State = ClientState::Disconnected;
+    m_Queue.clear();
+    m_Room.reset();
+    m_ViewOwners.clear();
+    m_InLobby = false;
+    if (wasInRoom) m_Listener->OnLeftRoom();
+}
+
+bool RoomClient::Connect(const std::string& address, const std::string& appVersion) {
+    if (m_State != ClientState::Disconnected || m_Offline) return false;
+    m_AppVersion = appVersion;
+    m_State = ClientState::Initialising;
+    if (!m_Transport.Connect(address)) {
+        m_State = ClientState::Disconnected;
+        m_Log.Warning("Cannot connect to \"{}\"", address);
+        return false;
+    }
+    return true;
+}
+
+void RoomClient::Disconnect() {
+    if (m_Offline) {
+        SetOfflineMode(false);
+        return;
+    }
+    if (m_State == ClientState::Disconnected || m_State == ClientState::Disconnecting) return;
+    m_State = ClientState::Disconnecting;
+    m_Transport.Disconnect();
+}
+
+void RoomClient::Send(const Message& message, Channel channel) {
+    if (m_Offline) return;
+    const Bytes bytes = EncodeMessage(message);
+    m_Transport.Send(channel, bytes);
+}
+
+// ---- transport events
+
+void RoomClient::OnTransportConnected() {
+    if (m_State != ClientState::Initialising) return;
+    m_State = ClientState::Connecting;
+    Send(msg::Hello{kProtocolVersion, m_AppVersion, m_UserId, m_Nickname});
+}
+
+void RoomClient::OnTransportReceived(Channel, std::span<const std::uint8_t> bytes) {
+    MessageResult decoded = DecodeMessage(bytes);
+    if (!decoded) {
+        m_Log.Warning("Dropped malformed message from the server: {}", decoded.error);
+        return;
+    }
+    m_Queue.push_back(std::move(*decoded.message));
+}
+
+void RoomClient::OnTransportDisconnected(DisconnectCause cause) {
+    const ClientState before = m_State;
+    m_State = ClientState::Disconnected;
+    const bool wasInRoom = m_Room.has_value() && !m_LeavingRoom;
+    if (!m_Queue.empty()) m_Log.Info("Connection closed with {} messages not yet processed", m_Queue.size());
+    m_Queue.clear();
+    m_Room.reset();
+    m_LeavingRoom = false;
+    m_InLobby = false;
+    m_ViewOwners.clear();
+    m_StreamSequenceIn.clear();
+    m_StreamSequenceOut.clear();
+    if (before == ClientState::Disconnecting) cause = DisconnectCause::DisconnectByClientLogic;
+    if (before == ClientState::Initialising || before == ClientState::Connecting) {
+        if (cause == DisconnectCause::DisconnectByClientLogic) return m_Listener->OnDisconnected(cause);
+        return m_Listener->OnConnectionFailed(cause);
+    }
+    if (wasInRoom) m_Listener->OnLeftRoom();
+    m_Listener->OnDisconnected(cause);
+}
+
+void RoomClient::Service() {
+    if (!m_Offline && m_State != ClientState::Disconnected) {
+        m_Transport.Poll(*this);
+        m_Transport.Flush();
+    }
+    if (m_Dispatching) return; // a callback called Service again
+    m_Dispatching = true;
+    while (m_Processing && !m_Queue.empty()) {
+        Message message = std::move(m_Queue.front());
+        m_Queue.pop_front();
+        Dispatch(message);
+    }
+    m_Dispatching = false;
+    if (!m_Offline && m_State != ClientState::Disconnected) m_Transport.Flush();
+}
+
+void RoomClient::Dispatch(Message& message) {
+    // Traffic of a room we asked to leave is stale until the server confirms.
+    const MsgType type = TypeOf(message);
+    const bool roomTraffic = type >= MsgType::PlayerJoined && type <= MsgType::Event;
+    if (roomTraffic && (!m_Room || m_LeavingRoom)) return;
+    if (type == MsgType::RoomPropertiesChanged && (!m_Room || m_LeavingRoom)) return;
+
+    std::visit(
+        Overloaded{
+            [&](msg::Welcome&) {
+                m_State = ClientState::Connected;
+                m_Listener->OnConnectedToMaster();
+            },
+            [&](msg::Refused& m) { m_Log.Warning("The server refused the connection: {}", m.message); },
+            [&](msg::LobbyJoined&) {
+                m_InLobby = true;
+                m_Listener->OnJoinedLobby();
+            },
+            [&](msg::LobbyLeft&) {
+                m_InLobby = false;
+                m_Listener->OnLeftLobby();
+            },
+            [&](msg::RoomList& m) {
+                m_RoomList = std::move(m.rooms);
+                m_Listener->OnRoomListUpdate(m_RoomList);
+            },
+            [&](msg::JoinedRoom& m) {
+                RoomState room;
+                room.name = m.name;
+                room.localActor = m.actor;
+                room.masterActor = m.masterActor;
+                room.sceneIndex = m.sceneIndex;
+                room.maxPlayers = m.maxPlayers;
+                room.isOpen = m.isOpen;
+                room.isVisible = m.isVisible;
+                room.publishUserIds = m.publishUserIds;
+                room.customProperties = std::move(m.customProperties);
+                room.players = std::move(m.players);
+                m_Room = std::move(room);
+                m_LeavingRoom = false;
+                m_InLobby = false;
+                m_ViewOwners.clear();
+                m_StreamSequenceIn.clear();
+                m_StreamSequenceOut.clear();
+                m_NextViewSlot = 1;
+                if (m.created) m_Listener->OnCreatedRoom();
+                m_Listener->OnJoinedRoom();
+            },
+            [&](msg::OperationFailed& m) {
+                if (m.operation == Operation::CreateRoom) m_Listener->OnCreateRoomFailed(m.code, m.message);
+                else m_Listener->OnJoinRoomFailed(m.code, m.message);
+            },
+            [&](msg::PlayerJoined& m) {
+                m_Room->players.push_back(m.player);
+                m_Listener->OnPlayerEnteredRoom(m.player);
+            },
+            [&](msg::PlayerLeft& m) {
+                auto it = std::find_if(m_Room->players.begin(), m_Room->players.end(),
+                                       [&](const PlayerInfo& p) { return p.actor == m.actor; });
+                if (it == m_Room->players.end()) return;
+                const PlayerInfo gone = *it;
+                m_Room->players.erase(it);
+                m_Listener->OnPlayerLeftRoom(gone);
+            },
+            [&](msg::MasterChanged& m) {
+                m_Room->masterActor = m.actor;
+                if (const PlayerInfo* p = m_Room->FindPlayer(m.actor)) m_Listener->OnMasterClientSwitched(*p);
+            },
+            [&](msg::NicknameChanged& m) {
+                for (PlayerInfo& p : m_Room->players)
+                    if (p.actor == m.actor) {
+                        p.nickname = m.nickname;
+                        m_Listener->OnPlayerNicknameChanged(p);
+                    }
+            },
+            [&](msg::SceneChanged& m) {
+                m_Room->sceneIndex = m.sceneIndex;
+                m_Listener->OnSceneChangeRequested(m.sceneIndex);
+            },
+            [&](msg::Instantiated& m) {
+                m_ViewOwners[m.viewId] = m.owner;
+                m_Listener->OnInstantiated(m);
+            },
+            [&](msg::Destroyed& m) {
+                m_ViewOwners.erase(m.viewId);
+                m_StreamSequenceIn.erase(m.viewId);
+                m_Listener->OnDestroyed(m.viewId);
+            },
+            [&](msg::RpcCall& m) { m_Listener->OnRpc(m); },
+            [&](msg::StreamData& m) {
+                auto [it, fresh] = m_StreamSequenceIn.try_emplace(m.viewId, m.sequence);
+                if (!fresh) {
+                    // Newest wins; the difference survives the counter wrapping around.
+                    const auto ahead = static_cast<std::int32_t>(static_cast<std::uint32_t>(m.sequence) -
+                                                                 static_cast<std::uint32_t>(it->second));
+                    if (ahead <= 0) {
+                        ++m_StaleStreams;
+                        return;
+                    }
+                    it->second = m.sequence;
+                }
+                m_Listener->OnStream(m);
+            },
+            [&](msg::Event& m) { m_Listener->OnEvent(m); },
+            [&](msg::LeftRoom&) {
+                if (!m_Room) return;
+                m_Room.reset();
+                m_LeavingRoom = false;
+                m_ViewOwners.clear();
+                m_Listener->OnLeftRoom();
+            },
+            [&](msg::RoomPropertiesChanged& m) {
+                for (auto& [key, value] : m.properties) {
+                    auto it = std::find_if(m_Room->customProperties.begin(), m_Room->customProperties.end(),
+                                           [&](const auto& kv) { return kv.first == key; });
+                    if (it != m_Room->customProperties.end()) it->second = value;
+                    else m_Room->customProperties.emplace_back(key, value);
+                }
+                m_Listener->OnRoomPropertiesChanged(m.properties);
+            },
+            [&](auto&) { m_Log.Warning("Dropped {} from the server: not a server message", MsgTypeName(type)); },
+        },
+        message);
+}
+
+// ---- lobby and rooms
+
+bool RoomClient::JoinLobby(const LobbyKey& lobby) {
+    if (m_State != ClientState::Connected || InRoom()) return false;
+    if (m_Offline) {
+        m_Queue.push_back(msg::LobbyJoined{lobby});
+        m_Queue.push_back(msg::RoomList{});
+        return true;
+    }
+    Send(msg::JoinLobby{lobby});
+    return true;
+}
+
+bool RoomClient::LeaveLobby() {
+    if (m_State != ClientState::Connected || !m_InLobby) return false;
+    if (m_Offline) m_Queue.push_back(msg::LobbyLeft{});
+    else Send(msg::LeaveLobby{});
+    return true;
+}
+
+void RoomClient::EnterOfflineRoom(const std::string& name, const RoomOptions& options, bool created) {
+    msg::JoinedRoom joined;
+    joined.name = name;
+    joined.created = created;
+    joined.actor = 1;
+    joined.masterActor = 1;
+    joined.maxPlayers = options.maxPlayers;
+    joined.isOpen = options.isOpen;
+    joined.isVisible = options.isVisible;
+    joined.publishUserIds = options.publishUserIds;
+    joined.customProperties = options.customProperties;
+    joined.players.push_back(PlayerInfo{1, m_Nickname, m_UserId});
+    m_Queue.push_back(std::move(joined));
+}
+
+bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options, std::optional<std::string> secret) {
+    if (m_State != ClientState::Connected || m_Room) return false;
+    if (m_Offline) {
+        EnterOfflineRoom(name, options, true);
+        return true;
+    }
+    Send(msg::CreateRoom{name, options, std::move(secret)});
+    return true;
+}
+
+bool RoomClient::JoinRoom(const std::string& name, std::optional<std::string> secret) {
+    if (m_State != ClientState::Connected || m_Room) return false;
+    if (m_Offline) {
+        EnterOfflineRoom(name, RoomOptions{}, false);
+        return true;
+    }
+    Send(msg::JoinRoom{name, std::move(secret)});
+    return true;
+}
+
+bool RoomClient::JoinOrCreateRoom(const std::string& name, const RoomOptions& options,
+                                  std::optional<std::string> secret) {
+    if (m_State != ClientState::Connected || m_Room) return false;
+    if (m_Offline) {
+        EnterOfflineRoom(name, options, true);
+        return true;
+    }
+    Send(msg::JoinOrCreateRoom{name, options, std::move(secret)});
+    return true;
+}
+
+bool RoomClient::LeaveRoom() {
+    if (!InRoom()) return false;
+    m_LeavingRoom = true;
+    if (m_Offline) m_Queue.push_back(msg::LeftRoom{"LeaveRequest"});
+    else Send(msg::LeaveRoom{});
+    return true;
+}
+
+bool RoomClient::SetRoomProperties(const Properties& properties) {
+    if (!InRoomOrWarn("SetRoomProperties")) return false;
+    if (!m_Room->IsMaster()) {
+        m_Log.Warning("Only the master client may change the room's properties");
+        return false;
+    }
+    for (const auto& [key, value] : properties) {
+        auto it = std::find_if(m_Room->customProperties.begin(), m_Room->customProperties.end(),
+                               [&](const auto& kv) { return kv.first == key; });
+        if (it != m_Room->customProperties.end()) it->second = value;
+        else m_Room->customProperties.emplace_back(key, value);
+    }
+    Send(msg::SetRoomProperties{properties});
+    return true;
+}
+
+bool RoomClient::InRoomOrWarn(std::string_view what) const {
+    if (InRoom()) return true;
+    m_Log.Warning("{} needs a room", what);
+    return false;
+}
+
+// ---- room traffic
+
+bool RoomClient::LoadScene(std::int32_t sceneIndex) {
+    if (!InRoom()) return false;
+    m_Room->sceneIndex = sceneIndex;
+    if (m_Room->IsMaster()) Send(msg::LoadScene{sceneIndex});
+    return true;
+}
+
+std::int32_t RoomClient::AllocateViewId() {
+    if (!InRoom()) return 0;
+    const std::int32_t base = m_Room->localActor * kViewIdsPerActor;
+    for (std::int32_t tries = 1; tries < kViewIdsPerActor; ++tries) {
+        const std::int32_t slot = m_NextViewSlot;
+        m_NextViewSlot = m_NextViewSlot + 1 >= kViewIdsPerActor ? 1 : m_NextViewSlot + 1;
+        if (!m_ViewOwners.contains(base + slot)) return base + slot;
+    }
+    m_Log.Error("No free view id left for actor {}", m_Room->localActor);
+    return 0;
+}
+
+bool RoomClient::Instantiate(const msg::Instantiate& m) {
+    if (!InRoomOrWarn("Instantiate")) return false;
+    m_ViewOwners[m.viewId] = m_Room->localActor;
+    Send(m);
+    return true;
+}
+
+bool RoomClient::Destroy(std::int32_t viewId) {
+    if (!InRoomOrWarn("Destroy")) return false;
+    m_ViewOwners.erase(viewId);
+    m_StreamSequenceOut.erase(viewId);
+    Send(msg::Destroy{viewId});
+    return true;
+}
+
+bool RoomClient::SendRpc(const msg::Rpc& m) {
+    if (!InRoomOrWarn("RPC")) return false;
+    Send(m);
+    return true;
+}
+
+bool RoomClient::SendStream(std::int32_t viewId, ValueArray values) {
+    if (!InRoom()) return false;
+    std::int32_t& seq = m_StreamSequenceOut[viewId];
+    seq = static_cast<std::int32_t>(static_cast<std::uint32_t>(seq) + 1u);
+    Send(msg::Stream{viewId, seq, std::move(values)}, Channel::Unreliable);
+    return true;
+}
+
+bool RoomClient::RaiseEvent(const msg::RaiseEvent& m) {
+    if (!InRoomOrWarn("RaiseEvent")) return false;
+    Send(m, m.reliable ? Channel::Reliable : Channel::Unreliable);
+    return true;
+}
+
+std::int32_t RoomClient::ViewOwner(std::int32_t viewId) const {
+    if (!m_Room) return 0;
+    if (IsSceneView(viewId)) return m_Room->masterActor;
+    auto it = m_ViewOwners.find(viewId);
+    return it == m_ViewOwners.end() ? 0 : it->second;
+}
+
+} // namespace ew::net

@@ -1,0 +1,201 @@
+#pragma once
+// The room protocol: every message is one msgpack array [type, field...] of wire values.
+// docs/protocol.md describes each message; keep the two in step.
+#include "net/wire/Codec.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace ew::net {
+
+// Raised whenever a message changes shape. Separate from the game's application version.
+inline constexpr std::int32_t kProtocolVersion = 1;
+
+// View ids: scene views use 1..kViewIdsPerActor-1; a player with actor number A instantiates
+// views A*kViewIdsPerActor + 1 .. (A+1)*kViewIdsPerActor - 1.
+inline constexpr std::int32_t kViewIdsPerActor = 100000;
+inline constexpr std::int32_t kMaxActorNumber = 21000;
+
+inline std::int32_t ViewOwnerActor(std::int32_t viewId) { return viewId / kViewIdsPerActor; }
+inline bool IsSceneView(std::int32_t viewId) { return viewId > 0 && viewId < kViewIdsPerActor; }
+
+enum class Channel : std::uint8_t { Reliable = 0, Unreliable = 1 };
+
+// Lobby-visible and custom room properties, in declared order. Absent and null differ.
+using Properties = std::vector<std::pair<std::string, Value>>;
+const Value* FindProperty(const Properties& props, std::string_view key);
+
+enum class LobbyType : std::uint8_t { Default = 0, SqlLobby = 1 };
+
+struct LobbyKey {
+    std::string name;
+    LobbyType type = LobbyType::Default;
+    bool operator==(const LobbyKey&) const = default;
+    auto operator<=>(const LobbyKey&) const = default;
+};
+
+struct RoomOptions {
+    std::uint8_t maxPlayers = 0; // 0: no limit but the server's own
+    bool isVisible = true;
+    bool isOpen = true;
+    bool publishUserIds = false;
+    Properties customProperties;
+    std::vector<std::string> lobbyProperties; // keys listed in the lobby
+    LobbyKey lobby;
+};
+
+// Who receives a remote procedure.
+enum class RpcTarget : std::uint8_t { All = 0, Others = 1, MasterClient = 2, Player = 3 };
+// Who receives a custom event.
+enum class EventReceivers : std::uint8_t { Others = 0, All = 1, MasterClient = 2 };
+
+enum class Operation : std::uint8_t { CreateRoom = 1, JoinRoom = 2, JoinOrCreateRoom = 3 };
+
+enum class ErrorCode : std::int32_t {
+    RoomFull = 32765,
+    NoSuchRoom = 32758,
+    RoomClosed = 32764,
+    NameTaken = 32766,
+    WrongPassword = 32760,
+    UserIdInRoom = 32750,
+    InvalidOperation = -2,
+    BadRequest = -3,
+};
+std::string_view ErrorMessage(ErrorCode code);
+
+enum class MsgType : std::int32_t {
+    // client to server
+    Hello = 1, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinOrCreateRoom, LeaveRoom,
+    SetNickname, LoadScene, Instantiate, Destroy, Rpc, Stream, RaiseEvent, SetRoomProperties,
+    // server to client
+    Welcome = 100, Refused, LobbyJoined, LobbyLeft, RoomList, JoinedRoom, OperationFailed,
+    PlayerJoined, PlayerLeft, MasterChanged, NicknameChanged, SceneChanged, Instantiated,
+    Destroyed, RpcCall, StreamData, Event, LeftRoom, RoomPropertiesChanged,
+};
+
+struct PlayerInfo {
+    std::int32_t actor = 0;
+    std::string nickname;
+    std::string userId; // empty unless the room publishes user ids (or it is you)
+    bool operator==(const PlayerInfo&) const = default;
+};
+
+struct RoomListing {
+    std::string name;
+    std::int32_t playerCount = 0;
+    std::uint8_t maxPlayers = 0;
+    bool isOpen = true;
+    bool isProtected = false; // carries a join secret
+    Properties lobbyProperties;
+    bool operator==(const RoomListing&) const = default;
+};
+
+namespace msg {
+
+// ---- client to server
+struct Hello { std::int32_t protocolVersion = kProtocolVersion; std::string appVersion, userId, nickname; };
+struct JoinLobby { LobbyKey lobby; };
+struct LeaveLobby {};
+struct CreateRoom { std::string name; RoomOptions options; std::optional<std::string> secret; };
+struct JoinRoom { std::string name; std::optional<std::string> secret; };
+struct JoinOrCreateRoom { std::string name; RoomOptions options; std::optional<std::string> secret; };
+struct LeaveRoom {};
+struct SetNickname { std::string nickname; };
+struct LoadScene { std::int32_t sceneIndex = 0; };
+struct Instantiate {
+    std::int32_t viewId = 0;
+    std::string templatePath;
+    ew::Vector3 position{0.f};
+    ew::Quaternion rotation{1.f, 0.f, 0.f, 0.f};
+    std::int32_t group = 0;
+    ValueArray data;
+};
+struct Destroy { std::int32_t viewId = 0; };
+struct Rpc {
+    std::int32_t viewId = 0;
+    std::string name;
+    RpcTarget target = RpcTarget::All;
+    std::int32_t targetActor = 0; // RpcTarget::Player only
+    bool buffered = false;        // All and Others only
+    ValueArray args;
+};
+struct Stream { std::int32_t viewId = 0; std::int32_t sequence = 0; ValueArray values; };
+struct RaiseEvent {
+    std::uint8_t code = 0;
+    Value content;
+    bool reliable = true;
+    EventReceivers receivers = EventReceivers::Others;
+    std::vector<std::int32_t> targetActors; // when not empty, replaces receivers
+};
+struct SetRoomProperties { Properties properties; }; // merged; a null value is kept as null
+
+// ---- server to client
+struct Welcome { std::int32_t protocolVersion = kProtocolVersion; };
+struct Refused { std::int32_t code = 0; std::string message; };
+struct LobbyJoined { LobbyKey lobby; };
+struct LobbyLeft {};
+struct RoomList { std::vector<RoomListing> rooms; };
+struct JoinedRoom {
+    std::string name;
+    bool created = false;
+    std::int32_t actor = 0;
+    std::int32_t masterActor = 0;
+    std::int32_t sceneIndex = -1; // -1: the master has loaded none yet
+    std::uint8_t maxPlayers = 0;
+    bool isOpen = true;
+    bool isVisible = true;
+    bool publishUserIds = false;
+    Properties customProperties;
+    std::vector<PlayerInfo> players; // join order, you included
+};
+struct OperationFailed { Operation operation = Operation::JoinRoom; std::int32_t code = 0; std::string message; };
+struct PlayerJoined { PlayerInfo player; };
+struct PlayerLeft { std::int32_t actor = 0; };
+struct MasterChanged { std::int32_t actor = 0; };
+struct NicknameChanged { std::int32_t actor = 0; std::string nickname; };
+struct SceneChanged { std::int32_t sceneIndex = 0; };
+struct Instantiated {
+    std::int32_t viewId = 0;
+    std::int32_t owner = 0;
+    std::string templatePath;
+    ew::Vector3 position{0.f};
+    ew::Quaternion rotation{1.f, 0.f, 0.f, 0.f};
+    std::int32_t group = 0;
+    ValueArray data;
+};
+struct Destroyed { std::int32_t viewId = 0; };
+struct RpcCall { std::int32_t sender = 0; std::int32_t viewId = 0; std::string name; ValueArray args; };
+struct StreamData { std::int32_t sender = 0; std::int32_t viewId = 0; std::int32_t sequence = 0; ValueArray values; };
+struct Event { std::int32_t sender = 0; std::uint8_t code = 0; Value content; };
+struct LeftRoom { std::string cause; }; // "LeaveRequest", "Kicked"
+struct RoomPropertiesChanged { Properties properties; };
+
+} // namespace msg
+
+using Message = std::variant<
+    msg::Hello, msg::JoinLobby, msg::LeaveLobby, msg::CreateRoom, msg::JoinRoom, msg::JoinOrCreateRoom,
+    msg::LeaveRoom, msg::SetNickname, msg::LoadScene, msg::Instantiate, msg::Destroy, msg::Rpc, msg::Stream,
+    msg::RaiseEvent, msg::SetRoomProperties, msg::Welcome, msg::Refused, msg::LobbyJoined, msg::LobbyLeft,
+    msg::RoomList, msg::JoinedRoom, msg::OperationFailed, msg::PlayerJoined, msg::PlayerLeft,
+    msg::MasterChanged, msg::NicknameChanged, msg::SceneChanged, msg::Instantiated, msg::Destroyed,
+    msg::RpcCall, msg::StreamData, msg::Event, msg::LeftRoom, msg::RoomPropertiesChanged>;
+
+MsgType TypeOf(const Message& message);
+std::string_view MsgTypeName(MsgType type);
+
+Bytes EncodeMessage(const Message& message);
+
+struct MessageResult {
+    std::optional<Message> message;
+    std::string error;
+    explicit operator bool() const { return message.has_value(); }
+};
+MessageResult DecodeMessage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
+// For a tree already decoded.
+MessageResult MessageFromValue(const Value& value);
+
+} // namespace ew::net

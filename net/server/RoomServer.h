@@ -1,0 +1,126 @@
+#pragma once
+// The room service's logic, independent of any network: it reads client messages from a transport
+// and answers through it. One instance serves many application versions, lobbies and rooms.
+#include "engine/base/Log.h"
+#include "net/protocol/RpcTable.h"
+#include "net/server/RoomRegistry.h"
+#include "net/transport/Transport.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ew::net {
+
+struct ServerLimits {
+    std::size_t maxReliableBytes = 16 * 1024; // one room message
+    std::size_t maxStreamBytes = 2 * 1024;    // one state stream update
+    std::size_t maxNameChars = 64;            // app versions, lobby and room names, nicknames, user ids
+    std::size_t maxTemplatePathChars = 128;
+    std::size_t maxSecretChars = 128;
+    std::size_t maxProperties = 32;
+    std::uint8_t maxPlayersCap = 64;          // a room asking for 0 or more gets this
+    std::size_t maxCachedEntries = 20000;     // per room: live instantiations and kept procedures
+    double roomListInterval = 0.25;           // seconds between room list updates of one lobby
+};
+
+struct ServerStats {
+    std::size_t connections = 0;
+    std::size_t rooms = 0;
+    std::size_t players = 0;
+    std::uint64_t messagesIn = 0;
+    std::uint64_t messagesOut = 0; // one per receiver
+    std::uint64_t bytesIn = 0;
+    std::uint64_t bytesOut = 0;
+    std::uint64_t dropped = 0;     // refused client messages
+};
+
+class RoomServer final : public ServerEvents {
+public:
+    RoomServer(ew::Log& log, ServerTransport& transport, RoomRegistry& registry, ServerLimits limits = {});
+    ~RoomServer() override;
+
+    // The remote procedures of one application version. Without a table every procedure is refused.
+    void SetProcedures(const std::string& appVersion, RpcTable table);
+
+    // Transport events.
+    void OnConnected(ConnectionId id) override;
+    void OnReceived(ConnectionId id, Channel channel, std::span<const std::uint8_t> bytes) override;
+    void OnDisconnected(ConnectionId id, DisconnectCause cause) override;
+
+    // Sends due room list updates. `now` in seconds, steadily increasing.
+    void Update(double now);
+
+    ServerStats Stats() const;
+    const ServerLimits& Limits() const { return m_Limits; }
+
+    // For tests and the stats line.
+    std::size_t RoomCount() const { return m_Rooms.size(); }
+    std::size_t CachedEntries(const std::string& appVersion, const std::string& roomName) const;
+
+private:
+    struct Room;
+    struct Connection;
+    struct LobbyState;
+
+    void HandleMessage(Connection& c, Channel channel, Message&& message);
+    void OnHello(Connection& c, const msg::Hello& m);
+    void OnJoinLobby(Connection& c, const msg::JoinLobby& m);
+    void OnLeaveLobby(Connection& c);
+    void OnEnterRoom(Connection& c, Operation op, const std::string& name, const RoomOptions* options,
+                     const std::optional<std::string>& secret);
+    void OnLeaveRoom(Connection& c);
+    void OnSetNickname(Connection& c, const msg::SetNickname& m);
+    void OnLoadScene(Connection& c, const msg::LoadScene& m);
+    void OnInstantiate(Connection& c, msg::Instantiate&& m);
+    void OnDestroy(Connection& c, const msg::Destroy& m);
+    void OnRpc(Connection& c, msg::Rpc&& m);
+    void OnStream(Connection& c, msg::Stream&& m);
+    void OnRaiseEvent(Connection& c, msg::RaiseEvent&& m);
+    void OnSetRoomProperties(Connection& c, const msg::SetRoomProperties& m);
+
+    Room* CreateRoom(Connection& c, const std::string& name, const RoomOptions& options,
+                     const std::optional<std::string>& secret);
+    void EnterRoom(Connection& c, Room& room, bool created);
+    void RemoveFromRoom(Connection& c, const std::string& cause, bool tellLeaver);
+    void DestroyView(Room& room, std::int32_t viewId, ConnectionId except);
+    void LeaveLobbyQuietly(Connection& c);
+    void PublishListing(Room& room);
+    void MarkLobbyDirty(const Room& room);
+    void SendRoomList(const std::string& appVersion, const LobbyKey& lobby, std::span<const ConnectionId> to);
+    bool ValidOptions(const Connection& c, const RoomOptions& options, std::string& why) const;
+
+    void Send(ConnectionId id, const Message& message, Channel channel = Channel::Reliable);
+    void SendBytes(ConnectionId id, Channel channel, std::span<const std::uint8_t> bytes);
+    void SendToRoom(const Room& room, std::span<const std::uint8_t> bytes, ConnectionId except,
+                    Channel channel = Channel::Reliable);
+    void Drop(const Connection& c, std::string_view why);
+    std::string Who(const Connection& c) const;
+
+    Connection* Find(ConnectionId id);
+    Room* FindRoom(const std::string& appVersion, const std::string& name);
+    std::int32_t Controller(const Room& room, std::int32_t viewId) const; // actor, 0 when none
+
+    ew::Log& m_Log;
+    ServerTransport& m_Transport;
+    RoomRegistry& m_Registry;
+    ServerLimits m_Limits;
+    double m_Now = 0.0;
+
+    std::unordered_map<ConnectionId, std::unique_ptr<Connection>> m_Connections;
+    std::map<std::pair<std::string, std::string>, std::unique_ptr<Room>> m_Rooms; // (app, name)
+    std::map<std::pair<std::string, LobbyKey>, std::unique_ptr<LobbyState>> m_Lobbies;
+    std::map<std::string, RpcTable> m_Procedures;
+    ServerStats m_Stats;
+    std::vector<ConnectionId> m_Scratch;
+};
+
+// Compares without an early exit, so the time taken does not tell how much matched.
+bool ConstantTimeEquals(std::string_view a, std::string_view b);
+
+} // namespace ew::net

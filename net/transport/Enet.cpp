@@ -1,0 +1,262 @@
+#include "net/transport/Enet.h"
+
+#include <enet/enet.h>
+
+#include <charconv>
+
+namespace ew::net {
+namespace {
+
+constexpr std::size_t kChannels = 2;
+
+// Carried in ENet's disconnect data so the other side learns why; 0 is what a timeout reports.
+enum : enet_uint32 { kByTimeout = 0, kByClient = 1, kByServer = 2, kByProtocol = 3 };
+
+enet_uint32 ReasonCode(DisconnectCause cause) {
+    return cause == DisconnectCause::InvalidProtocolVersion ? kByProtocol : kByServer;
+}
+
+ENetPacket* MakePacket(Channel channel, std::span<const std::uint8_t> bytes) {
+    return enet_packet_create(bytes.data(), bytes.size(),
+                              channel == Channel::Reliable ? static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE) : 0u);
+}
+
+bool EnsureEnet() { return enet_initialize() == 0; } // counted by nothing on unix; safe to repeat
+
+} // namespace
+
+bool ParseHostPort(const std::string& text, std::string& host, std::uint16_t& port) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return false;
+    host = text.substr(0, colon);
+    unsigned value = 0;
+    const char* first = text.data() + colon + 1;
+    const char* last = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last || value == 0 || value > 65535) return false;
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+// ---- server
+
+EnetServerTransport::EnetServerTransport(EnetSettings settings) : m_Settings(settings) { EnsureEnet(); }
+
+EnetServerTransport::~EnetServerTransport() {
+    if (!m_Host) return;
+    for (auto& [id, peer] : m_Peers) enet_peer_disconnect_now(peer, kByServer);
+    enet_host_destroy(m_Host);
+}
+
+bool EnetServerTransport::Listen(const std::string& bindAddress, std::uint16_t port, std::string& error) {
+    ENetAddress address{};
+    if (bindAddress.empty() || bindAddress == "0.0.0.0" || bindAddress == "*") {
+        address.host = ENET_HOST_ANY;
+    } else if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0 &&
+               enet_address_set_host(&address, bindAddress.c_str()) != 0) {
+        error = "cannot resolve bind address " + bindAddress;
+        return false;
+    }
+    address.port = port;
+    m_Host = enet_host_create(&address, m_Settings.maxPeers, kChannels, 0, 0);
+    if (!m_Host) {
+        error = "cannot bind " + bindAddress + ":" + std::to_string(port);
+        return false;
+    }
+    m_Host->maximumPacketSize = m_Settings.maxPacketBytes;
+    m_Host->maximumWaitingData = m_Settings.maxPacketBytes * 4;
+    return true;
+}
+
+std::uint16_t EnetServerTransport::Port() const { return m_Host ? m_Host->address.port : 0; }
+
+void EnetServerTransport::Handle(ServerEvents& events, void* raw) {
+    ENetEvent& event = *static_cast<ENetEvent*>(raw);
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+        const ConnectionId id = m_NextId++;
+        event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+        enet_peer_timeout(event.peer, 0, m_Settings.timeoutMs, m_Settings.timeoutMs);
+        m_Peers[id] = event.peer;
+        events.OnConnected(id);
+        break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE: {
+        const auto id = static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
+        const Channel channel = event.channelID == 0 ? Channel::Reliable : Channel::Unreliable;
+        if (id != 0 && event.channelID < kChannels)
+            events.OnReceived(id, channel, std::span<const std::uint8_t>(event.packet->data, event.packet->dataLength));
+        enet_packet_destroy(event.packet);
+        break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT: {
+        const auto id = static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
+        event.peer->data = nullptr;
+        if (id == 0 || !m_Peers.erase(id)) break; // closed by us: already forgotten
+        events.OnDisconnected(id, event.data == kByClient ? DisconnectCause::DisconnectByClientLogic
+                                                          : DisconnectCause::DisconnectByClientTimeout);
+        break;
+    }
+    case ENET_EVENT_TYPE_NONE: break;
+    }
+}
+
+void EnetServerTransport::Poll(ServerEvents& events) { Wait(events, 0); }
+
+void EnetServerTransport::Wait(ServerEvents& events, std::uint32_t timeoutMs) {
+    if (!m_Host) return;
+    ENetEvent event;
+    int got = enet_host_service(m_Host, &event, timeoutMs);
+    while (got > 0) {
+        Handle(events, &event);
+        got = enet_host_check_events(m_Host, &event);
+    }
+    // Everything already received on the socket, without waiting again.
+    while (enet_host_service(m_Host, &event, 0) > 0) {
+        Handle(events, &event);
+        while (enet_host_check_events(m_Host, &event) > 0) Handle(events, &event);
+    }
+}
+
+void EnetServerTransport::Send(ConnectionId id, Channel channel, std::span<const std::uint8_t> bytes) {
+    auto it = m_Peers.find(id);
+    if (it == m_Peers.end()) return;
+    ENetPacket* packet = MakePacket(channel, bytes);
+    if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
+}
+
+void EnetServerTransport::Broadcast(std::span<const ConnectionId> ids, Channel channel,
+                                    std::span<const std::uint8_t> bytes) {
+    // One packet shared by every peer; ENet frees it when the last one has sent it.
+    ENetPacket* packet = MakePacket(channel, bytes);
+    for (ConnectionId id : ids) {
+        auto it = m_Peers.find(id);
+        if (it != m_Peers.end()) enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet);
+    }
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
+void EnetServerTransport::Disconnect(ConnectionId id, DisconnectCause cause) {
+    auto it = m_Peers.find(id);
+    if (it == m_Peers.end()) return;
+    it->second->data = nullptr;
+    enet_peer_disconnect_later(it->second, ReasonCode(cause));
+    m_Peers.erase(it);
+}
+
+void EnetServerTransport::Flush() {
+    if (m_Host) enet_host_flush(m_Host);
+}
+
+// ---- client
+
+EnetClientTransport::EnetClientTransport(EnetSettings settings) : m_Settings(settings) { EnsureEnet(); }
+
+EnetClientTransport::~EnetClientTransport() {
+    if (m_Peer) enet_peer_disconnect_now(m_Peer, kByClient);
+    Close();
+}
+
+void EnetClientTransport::Close() {
+    if (m_Host) enet_host_destroy(m_Host);
+    m_Host = nullptr;
+    m_Peer = nullptr;
+    m_Connected = false;
+}
+
+bool EnetClientTransport::Connect(const std::string& text) {
+    if (m_Host) return false;
+    std::string hostName;
+    std::uint16_t port = 0;
+    if (!ParseHostPort(text, hostName, port)) return false;
+    ENetAddress address{};
+    if (enet_address_set_host(&address, hostName.c_str()) != 0) return false;
+    address.port = port;
+    m_Host = enet_host_create(nullptr, 1, kChannels, 0, 0);
+    if (!m_Host) return false;
+    m_Host->maximumPacketSize = m_Settings.maxPacketBytes;
+    m_Peer = enet_host_connect(m_Host, &address, kChannels, 0);
+    if (!m_Peer) {
+        Close();
+        return false;
+    }
+    enet_peer_timeout(m_Peer, 0, m_Settings.timeoutMs, m_Settings.timeoutMs);
+    m_LocalDisconnect = false;
+    return true;
+}
+
+void EnetClientTransport::Send(Channel channel, std::span<const std::uint8_t> bytes) {
+    if (!m_Peer || !m_Connected) return;
+    ENetPacket* packet = MakePacket(channel, bytes);
+    if (enet_peer_send(m_Peer, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
+}
+
+void EnetClientTransport::Disconnect() {
+    if (!m_Host) return;
+    if (m_Peer && m_Connected) {
+        // Tell the server, give the notice a moment to leave, then drop the host.
+        enet_peer_disconnect(m_Peer, kByClient);
+        enet_host_flush(m_Host);
+    } else if (m_Peer) {
+        enet_peer_reset(m_Peer);
+    }
+    Close();
+    m_LocalDisconnect = true;
+}
+
+void EnetClientTransport::Handle(ClientEvents& events, void* raw) {
+    ENetEvent& event = *static_cast<ENetEvent*>(raw);
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        m_Connected = true;
+        events.OnTransportConnected();
+        break;
+    case ENET_EVENT_TYPE_RECEIVE:
+        if (event.channelID < kChannels)
+            events.OnTransportReceived(event.channelID == 0 ? Channel::Reliable : Channel::Unreliable,
+                                       std::span<const std::uint8_t>(event.packet->data, event.packet->dataLength));
+        enet_packet_destroy(event.packet);
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT: {
+        const bool wasConnected = m_Connected;
+        const enet_uint32 reason = event.data;
+        m_Peer = nullptr;
+        DisconnectCause cause = DisconnectCause::DisconnectByServerTimeout;
+        if (!wasConnected) cause = DisconnectCause::ExceptionOnConnect;
+        else if (reason == kByServer) cause = DisconnectCause::DisconnectByServerLogic;
+        else if (reason == kByProtocol) cause = DisconnectCause::InvalidProtocolVersion;
+        m_Connected = false;
+        events.OnTransportDisconnected(cause);
+        break;
+    }
+    case ENET_EVENT_TYPE_NONE: break;
+    }
+}
+
+void EnetClientTransport::Poll(ClientEvents& events) { Wait(events, 0); }
+
+void EnetClientTransport::Wait(ClientEvents& events, std::uint32_t timeoutMs) {
+    if (m_LocalDisconnect) {
+        m_LocalDisconnect = false;
+        events.OnTransportDisconnected(DisconnectCause::DisconnectByClientLogic);
+        return;
+    }
+    if (!m_Host) return;
+    ENetEvent event;
+    int got = enet_host_service(m_Host, &event, timeoutMs);
+    while (got > 0 && m_Host) {
+        Handle(events, &event);
+        if (!m_Host) return; // the handler disconnected
+        if (!m_Peer) {
+            Close();
+            return;
+        }
+        got = enet_host_service(m_Host, &event, 0);
+    }
+}
+
+void EnetClientTransport::Flush() {
+    if (m_Host) enet_host_flush(m_Host);
+}
+
+} // namespace ew::net

@@ -1,0 +1,77 @@
+#pragma once
+// ENet over UDP: channel 0 reliable and ordered (room traffic), channel 1 unreliable and sequenced
+// (state streams: an older packet that arrives after a newer one is dropped by ENet).
+#include "net/transport/Transport.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace ew::net {
+
+struct EnetSettings {
+    std::size_t maxPeers = 1024;
+    std::size_t maxPacketBytes = 64 * 1024; // ENet refuses anything larger before buffering it
+    std::uint32_t timeoutMs = 10000;        // silence after which a peer counts as gone
+};
+
+// "host:port" into its parts; false when malformed.
+bool ParseHostPort(const std::string& text, std::string& host, std::uint16_t& port);
+
+class EnetServerTransport final : public ServerTransport {
+public:
+    EnetServerTransport(EnetSettings settings = {});
+    ~EnetServerTransport() override;
+    EnetServerTransport(const EnetServerTransport&) = delete;
+    EnetServerTransport& operator=(const EnetServerTransport&) = delete;
+
+    // Binds and listens; false (with a reason) when the address cannot be used.
+    bool Listen(const std::string& bindAddress, std::uint16_t port, std::string& error);
+    std::uint16_t Port() const;
+
+    void Poll(ServerEvents& events) override;
+    // Waits up to `timeoutMs` for the first event, then delivers everything pending.
+    void Wait(ServerEvents& events, std::uint32_t timeoutMs);
+    void Send(ConnectionId id, Channel channel, std::span<const std::uint8_t> bytes) override;
+    void Broadcast(std::span<const ConnectionId> ids, Channel channel, std::span<const std::uint8_t> bytes) override;
+    void Disconnect(ConnectionId id, DisconnectCause cause) override;
+    void Flush() override;
+
+private:
+    void Handle(ServerEvents& events, void* event);
+
+    EnetSettings m_Settings;
+    _ENetHost* m_Host = nullptr;
+    ConnectionId m_NextId = 1;
+    std::unordered_map<ConnectionId, _ENetPeer*> m_Peers;
+};
+
+class EnetClientTransport final : public ClientTransport {
+public:
+    EnetClientTransport(EnetSettings settings = {});
+    ~EnetClientTransport() override;
+    EnetClientTransport(const EnetClientTransport&) = delete;
+    EnetClientTransport& operator=(const EnetClientTransport&) = delete;
+
+    bool Connect(const std::string& address) override; // "host:port"
+    void Send(Channel channel, std::span<const std::uint8_t> bytes) override;
+    void Disconnect() override;
+    void Poll(ClientEvents& events) override;
+    void Wait(ClientEvents& events, std::uint32_t timeoutMs);
+    void Flush() override;
+
+private:
+    void Handle(ClientEvents& events, void* event);
+    void Close();
+
+    EnetSettings m_Settings;
+    _ENetHost* m_Host = nullptr;
+    _ENetPeer* m_Peer = nullptr;
+    bool m_Connected = false;
+    bool m_LocalDisconnect = false;
+};
+
+} // namespace ew::net
