@@ -1,0 +1,119 @@
+// The room service over UDP: emberwild-server --bind ADDRESS --port PORT
+#include "engine/base/Log.h"
+#include "game/core/RemoteProcedures.h"
+#include "net/server/RoomServer.h"
+#include "net/transport/Enet.h"
+
+#include <CLI/CLI.hpp>
+
+#include <sys/resource.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long MaxResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Emberwild room service: lobbies, rooms and relayed room traffic over UDP"};
+    std::string bind = "0.0.0.0";
+    int port = 27015;
+    double statsInterval = 10.0;
+    std::size_t maxPeers = 1024;
+    std::uint32_t timeoutMs = 10000;
+    app.add_option("--bind", bind, "Address to listen on")->capture_default_str();
+    app.add_option("--port", port, "UDP port to listen on (0 picks a free one)")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    app.add_option("--stats-interval", statsInterval, "Seconds between stats lines")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--max-peers", maxPeers, "Most simultaneous connections")
+        ->check(CLI::Range(1, 4095))
+        ->capture_default_str();
+    app.add_option("--timeout-ms", timeoutMs, "Silence after which a client counts as gone")
+        ->check(CLI::Range(1000, 120000))
+        ->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    ew::Log log("server");
+
+    // Signals arrive on a descriptor the loop reads, so no handler touches shared state.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    const int signalFd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (signalFd < 0) {
+        log.Error("Cannot watch for signals");
+        return 1;
+    }
+
+    ew::net::EnetSettings settings;
+    settings.maxPeers = maxPeers;
+    settings.timeoutMs = timeoutMs;
+    ew::net::EnetServerTransport transport(settings);
+    std::string error;
+    if (!transport.Listen(bind, static_cast<std::uint16_t>(port), error)) {
+        log.Error("Cannot start: {}", error);
+        return 1;
+    }
+
+    ew::net::LocalRoomRegistry registry;
+    ew::net::RoomServer server(log, transport, registry);
+    server.SetProcedures("1.2", ew::game::RemoteProcedureTable());
+    log.Info("Listening on {}:{} (protocol {})", bind, transport.Port(), ew::net::kProtocolVersion);
+
+    const auto start = std::chrono::steady_clock::now();
+    double nextStats = statsInterval;
+    ew::net::ServerStats last{};
+    double lastAt = 0.0, lastCpu = CpuSeconds();
+    for (;;) {
+        signalfd_siginfo info{};
+        if (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            log.Info("Stopping on signal {}", info.ssi_signo);
+            break;
+        }
+        transport.Wait(server, 5);
+        const double now = Seconds(start);
+        server.Update(now);
+        transport.Flush();
+        if (now >= nextStats) {
+            const ew::net::ServerStats s = server.Stats();
+            const double span = now - lastAt;
+            const double cpu = CpuSeconds();
+            log.Info("stats: connections={} rooms={} players={} in/s={:.0f} out/s={:.0f} dropped={} cpu={:.1f}% "
+                     "rss_kb={}",
+                     s.connections, s.rooms, s.players, (s.messagesIn - last.messagesIn) / span,
+                     (s.messagesOut - last.messagesOut) / span, s.dropped, 100.0 * (cpu - lastCpu) / span,
+                     MaxResidentKb());
+            last = s;
+            lastAt = now;
+            lastCpu = cpu;
+            nextStats = now + statsInterval;
+        }
+    }
+    close(signalFd);
+    return 0;
+}
