@@ -29,7 +29,7 @@ float GetFloatLE(const char* at) {
     return std::bit_cast<float>(bits);
 }
 
-void Pack(msgpack::packer<ByteSink>& pk, const Value& value) {
+void Pack(msgpack::packer<ByteSink>& pk, ByteSink& sink, const Value& value) {
     switch (value.Type()) {
     case ValueType::Null: pk.pack_nil(); break;
     case ValueType::Bool: *value.AsBool() ? pk.pack_true() : pk.pack_false(); break;
@@ -40,7 +40,14 @@ void Pack(msgpack::packer<ByteSink>& pk, const Value& value) {
         break;
     }
     case ValueType::Int: pk.pack_int32(*value.AsInt()); break;
-    case ValueType::Float: pk.pack_float(*value.AsFloat()); break;
+    case ValueType::Float: {
+        // Written by hand: the packer turns whole-numbered floats into integers, losing the kind.
+        const auto bits = std::bit_cast<std::uint32_t>(*value.AsFloat());
+        const char buf[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24), static_cast<char>(bits >> 16),
+                             static_cast<char>(bits >> 8), static_cast<char>(bits)};
+        sink.write(buf, 5);
+        break;
+    }
     case ValueType::String: {
         const std::string& s = *value.AsString();
         pk.pack_str(static_cast<std::uint32_t>(s.size()));
@@ -71,7 +78,7 @@ void Pack(msgpack::packer<ByteSink>& pk, const Value& value) {
     case ValueType::Array: {
         const auto& items = *value.AsArray();
         pk.pack_array(static_cast<std::uint32_t>(items.size()));
-        for (const Value& item : items) Pack(pk, item);
+        for (const Value& item : items) Pack(pk, sink, item);
         break;
     }
     }
@@ -165,7 +172,7 @@ private:
 void Encode(const Value& value, Bytes& out) {
     ByteSink sink{out};
     msgpack::packer<ByteSink> pk(sink);
-    Pack(pk, value);
+    Pack(pk, sink, value);
 }
 
 Bytes Encode(const Value& value) {
