@@ -1,0 +1,158 @@
+#include "engine/ui/EventSystem.h"
+
+#include "engine/core/App.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/UiService.h"
+
+#include <glm/geometric.hpp>
+
+namespace ew {
+
+EventSystem::EventSystem(App& app, UiService& ui) : m_App(app), m_Ui(ui) {}
+
+int EventSystem::TouchCount() const {
+    if (auto* input = m_App.Service<Input>()) return input->TouchCount();
+    return 0;
+}
+
+const PointerEventData* EventSystem::Pointer(int pointerId) const {
+    auto it = m_Pointers.find(pointerId);
+    return it == m_Pointers.end() ? nullptr : &it->second;
+}
+
+bool EventSystem::IsPointerDown(int pointerId) const {
+    auto* p = Pointer(pointerId);
+    return p && p->pressed;
+}
+
+void EventSystem::Process() {
+    Input* input = m_App.Service<Input>();
+    if (!input) return;
+    auto happenings = input->TakePointerInputs();
+    if (happenings.empty()) return;
+    m_Ui.ApplyLayouts();
+    for (auto& h : happenings) {
+        m_Ui.Gui().QueuePointer(h, m_Ui.ScreenSize().y);
+        switch (h.kind) {
+        case PointerInput::Kind::Down: PointerDown(h.pointerId, h.position, h.button); break;
+        case PointerInput::Kind::Move: PointerMove(h.pointerId, h.position); break;
+        case PointerInput::Kind::Up: PointerUp(h.pointerId, h.position); break;
+        }
+    }
+}
+
+std::vector<UiRaycastHit> EventSystem::RaycastAll(Vector2 screen) const {
+    std::vector<UiRaycastHit> hits;
+    m_Ui.ForEachGraphic([&](Graphic& g, const Affine2& toScreen, const std::optional<Rect>& clip) {
+        if (!g.RaycastTarget()) return;
+        if (clip && !clip->Contains(screen)) return;
+        if (!toScreen.Invertible()) return;
+        if (!g.Node().LocalRect().Contains(toScreen.Inverse().Apply(screen))) return;
+        if (!OpacityGroup::AllowsRaycasts(g.GetObject())) return;
+        hits.push_back({Ref<Graphic>(&g), Ref<SceneObject>(&g.GetObject())});
+    });
+    std::reverse(hits.begin(), hits.end());
+    return hits;
+}
+
+SceneObject* EventSystem::Raycast(Vector2 screen) const {
+    auto hits = RaycastAll(screen);
+    return hits.empty() ? nullptr : hits.front().object.Get();
+}
+
+void EventSystem::SetSelected(SceneObject* object) {
+    if (m_SelectionGuard) {
+        m_App.GetLog().Warning("[EventSystem] - Selection changed while a selection change was announced; ignored.");
+        return;
+    }
+    if (m_Selected.Get() == object) return;
+    m_SelectionGuard = true;
+    BaseEventData data;
+    if (SceneObject* old = m_Selected.Get()) {
+        data.selectedObject = m_Selected;
+        Execute<DeselectHandler>(old, [&](DeselectHandler& h) { h.OnDeselect(data); });
+    }
+    m_Selected = Ref<SceneObject>(object);
+    if (object) {
+        data.selectedObject = m_Selected;
+        Execute<SelectHandler>(object, [&](SelectHandler& h) { h.OnSelect(data); });
+    }
+    m_SelectionGuard = false;
+}
+
+void EventSystem::PointerDown(int pointerId, Vector2 position, PointerButton button) {
+    if (auto* old = Pointer(pointerId); old && old->pressed)
+        PointerUp(pointerId, old->position); // a lost release: finish the old press first
+    PointerEventData& e = m_Pointers[pointerId];
+    e = PointerEventData{};
+    e.pointerId = pointerId;
+    e.button = button;
+    e.position = position;
+    e.pressPosition = position;
+    e.eligibleForClick = true;
+    e.pressed = true;
+    SceneObject* hit = Raycast(position);
+    e.pointerCurrentRaycast = Ref<SceneObject>(hit);
+    e.rawPointerPress = Ref<SceneObject>(hit);
+
+    // Pressing anything but the selected element (or its selectable) lets the selection go.
+    if (FindHandler<SelectHandler>(hit) != m_Selected.Get()) SetSelected(nullptr);
+
+    SceneObject* pressed = ExecuteHierarchy<PointerDownHandler>(hit, [&](PointerDownHandler& h) { h.OnPointerDown(e); });
+    if (!pressed) pressed = FindHandler<PointerClickHandler>(hit);
+    e.pointerPress = Ref<SceneObject>(pressed);
+
+    SceneObject* drag = FindHandler<DragHandler>(hit);
+    e.pointerDrag = Ref<SceneObject>(drag);
+    Execute<InitializePotentialDragHandler>(drag, [&](InitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
+}
+
+void EventSystem::PointerMove(int pointerId, Vector2 position) {
+    auto it = m_Pointers.find(pointerId);
+    if (it == m_Pointers.end() || !it->second.pressed) return;
+    PointerEventData& e = it->second;
+    e.delta = position - e.position;
+    e.position = position;
+    e.pointerCurrentRaycast = Ref<SceneObject>(Raycast(position));
+    SceneObject* drag = e.pointerDrag.Get();
+    if (!drag) return;
+    if (!e.dragging) {
+        bool farEnough = !e.useDragThreshold || glm::length(position - e.pressPosition) >= m_DragThreshold;
+        if (!farEnough) return;
+        Execute<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.OnBeginDrag(e); });
+        e.dragging = true;
+        // The drag takes the pointer away from a different pressed object.
+        if (SceneObject* pressed = e.pointerPress.Get(); pressed && pressed != drag) {
+            Execute<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
+            e.eligibleForClick = false;
+            e.pointerPress.Reset();
+        }
+    }
+    if (SceneObject* d = e.pointerDrag.Get()) Execute<DragHandler>(d, [&](DragHandler& h) { h.OnDrag(e); });
+}
+
+void EventSystem::PointerUp(int pointerId, Vector2 position) {
+    auto it = m_Pointers.find(pointerId);
+    if (it == m_Pointers.end() || !it->second.pressed) return;
+    if (position != it->second.position) PointerMove(pointerId, position);
+    PointerEventData& e = m_Pointers[pointerId];
+    e.pressed = false;
+    SceneObject* hit = Raycast(position);
+    e.pointerCurrentRaycast = Ref<SceneObject>(hit);
+
+    SceneObject* pressed = e.pointerPress.Get();
+    Execute<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
+    SceneObject* clickTarget = FindHandler<PointerClickHandler>(hit);
+    if (pressed && pressed == clickTarget && e.eligibleForClick)
+        Execute<PointerClickHandler>(pressed, [&](PointerClickHandler& h) { h.OnPointerClick(e); });
+    else if (e.dragging && e.pointerDrag)
+        ExecuteHierarchy<DropHandler>(hit, [&](DropHandler& h) { h.OnDrop(e); });
+
+    if (e.dragging) {
+        if (SceneObject* d = e.pointerDrag.Get()) Execute<EndDragHandler>(d, [&](EndDragHandler& h) { h.OnEndDrag(e); });
+    }
+    m_Pointers.erase(pointerId);
+}
+
+} // namespace ew
