@@ -67,6 +67,7 @@ void EventSystem::SetSelected(SceneObject* object) {
         return;
     }
     if (m_Selected.Get() == object) return;
+    if (object && !object->ActiveInHierarchy()) return; // hidden widgets cannot be selected
     m_SelectionGuard = true;
     BaseEventData data;
     if (SceneObject* old = m_Selected.Get()) {

@@ -83,8 +83,8 @@ public:
     SceneObject* Raycast(Vector2 screen) const;
 
     SceneObject* SelectedObject() const { return m_Selected.Get(); }
-    // Deselects the current one, then selects this one (none clears). Ignored while a selection
-    // change is being announced.
+    // Deselects the current one, then selects this one (none clears). Ignored for an inactive
+    // object and while a selection change is being announced.
     void SetSelected(SceneObject* object);
     void ClearSelection() { SetSelected(nullptr); }
 

@@ -83,11 +83,14 @@ void Window::Finish(State animating) {
 }
 
 Routine Window::C_Animate(State animating, float speed) {
+    double elapsed = 0.0;
     float t = 0.f;
     Apply(animating, 0.f);
     while (t < 1.f) {
         co_await NextFrame();
-        t = std::min(1.f, t + Time().UnscaledDeltaTime() * speed);
+        elapsed += Time().UnscaledDeltaTime();
+        t = static_cast<float>(elapsed * speed);
+        if (t > 1.f - 1e-4f) t = 1.f; // frame times rarely add up exactly
         Apply(animating, t);
     }
     Finish(animating);
