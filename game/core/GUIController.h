@@ -1,0 +1,34 @@
+#pragma once
+// The interface controller: the root of the game's interface, which holds the local player's hub
+// for every interface component below it. The game controller sets the player at each spawn.
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace ew::game {
+
+class PlayerEventHandler;
+
+class GUIController : public Component {
+public:
+    // The local player's hub; none before the first spawn and once that player is gone.
+    PlayerEventHandler* Player() const { return m_Player.Get(); }
+    void SetPlayer(PlayerEventHandler* player);
+
+private:
+    Ref<PlayerEventHandler> m_Player;
+};
+
+// Base of interface components that need the local player.
+class GUIBehaviour : public Component {
+public:
+    // The nearest controller on this object or its ancestors. One found is kept; while there is
+    // none (or the one kept was destroyed) every access looks again.
+    GUIController* Controller() const;
+    // The controller's player; none without a controller.
+    PlayerEventHandler* Player() const;
+
+private:
+    mutable Ref<GUIController> m_Controller;
+};
+
+} // namespace ew::game
