@@ -1,0 +1,195 @@
+#include "engine/nav/NavMeshAgent.h"
+
+#include "engine/base/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/math/MathUtil.h"
+#include "engine/math/Rotation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ew {
+
+namespace {
+float NonNegative(float v, float fallback, float minimum = 0.f) {
+    return std::isfinite(v) ? std::max(minimum, v) : fallback;
+}
+// A move of the object by someone else farther than this is a jump, not a slide along the mesh.
+constexpr float kJump = 2.f;
+} // namespace
+
+void NavMeshAgent::SetSpeed(float v) { m_Speed = NonNegative(v, m_Speed); }
+void NavMeshAgent::SetAngularSpeed(float v) { m_AngularSpeed = NonNegative(v, m_AngularSpeed); }
+void NavMeshAgent::SetAcceleration(float v) { m_Acceleration = NonNegative(v, m_Acceleration, 0.01f); }
+void NavMeshAgent::SetStoppingDistance(float v) { m_StoppingDistance = NonNegative(v, m_StoppingDistance); }
+void NavMeshAgent::SetRadius(float v) { m_Radius = NonNegative(v, m_Radius, 0.01f); }
+void NavMeshAgent::SetHeight(float v) { m_Height = NonNegative(v, m_Height, 0.01f); }
+
+void NavMeshAgent::OnEnable() {
+    NavMeshService::Of(GetApp()).AddAgent(*this);
+    EnsureOnMesh();
+}
+
+void NavMeshAgent::OnDisable() {
+    if (auto* nav = GetApp().Service<NavMeshService>()) nav->RemoveAgent(*this);
+    ResetPath();
+    m_Location = {};
+}
+
+bool NavMeshAgent::IsOnNavMesh() const {
+    auto* nav = GetApp().Service<NavMeshService>();
+    return nav && m_Location.Valid() && m_Location.generation == nav->Generation();
+}
+
+bool NavMeshAgent::EnsureOnMesh() {
+    if (IsOnNavMesh()) return true;
+    auto& nav = NavMeshService::Of(GetApp());
+    if (m_Location.generation != nav.Generation()) ResetPath(); // the mesh it walked on is gone
+    if (!nav.HasMesh()) return false;
+    const float reach = std::max(kJump, 2.f * m_Radius);
+    Vector3 foot = GetTransform().Position() - Vector3(0.f, m_BaseOffset, 0.f);
+    NavMeshLocation loc = nav.Locate(foot, {reach, std::max(kJump, m_Height), reach});
+    if (!loc.Valid()) return false;
+    m_Location = loc;
+    if (m_UpdatePosition) {
+        GetTransform().SetPosition(m_Location.position + Vector3(0.f, m_BaseOffset, 0.f));
+        m_LastWritten = m_Location.position;
+    }
+    return true;
+}
+
+void NavMeshAgent::ResetPath() {
+    m_Corners.clear();
+    m_Next = 0;
+    m_Status = NavMeshPathStatus::Invalid;
+}
+
+bool NavMeshAgent::SetDestination(const Vector3& target) {
+    if (!EnsureOnMesh()) {
+        GetLog().Warning("[NavMeshAgent] - '{}' is not on a navigation mesh; the destination was not set.",
+                         GetObject().Name());
+        return false;
+    }
+    auto& nav = NavMeshService::Of(GetApp());
+    if (m_UpdatePosition) {
+        // Start from where the object is now, even if something moved it this frame.
+        Vector3 foot = GetTransform().Position() - Vector3(0.f, m_BaseOffset, 0.f);
+        if (glm::distance(foot, m_LastWritten) > 1e-3f) SetNextPosition(foot);
+    }
+    m_Destination = target;
+    NavMeshPath path;
+    if (!nav.PathFrom(m_Location, target, path)) {
+        ResetPath();
+        return false;
+    }
+    m_Corners = std::move(path.corners);
+    m_Next = 1;
+    m_Status = path.status;
+    return true;
+}
+
+std::vector<Vector3> NavMeshAgent::RemainingCorners() const {
+    if (m_Next >= m_Corners.size()) return {};
+    return {m_Corners.begin() + static_cast<std::ptrdiff_t>(m_Next), m_Corners.end()};
+}
+
+float NavMeshAgent::RemainingDistance() const {
+    if (m_Next >= m_Corners.size()) return 0.f;
+    float total = glm::distance(m_Location.position, m_Corners[m_Next]);
+    for (size_t i = m_Next + 1; i < m_Corners.size(); ++i) total += glm::distance(m_Corners[i - 1], m_Corners[i]);
+    return total;
+}
+
+bool NavMeshAgent::Warp(const Vector3& position) {
+    auto& nav = NavMeshService::Of(GetApp());
+    const float reach = std::max(kJump, 2.f * m_Radius);
+    NavMeshLocation loc = nav.Locate(position, {reach, std::max(kJump, m_Height), reach});
+    if (!loc.Valid()) {
+        GetLog().Warning("[NavMeshAgent] - '{}' cannot be warped to ({:.2f}, {:.2f}, {:.2f}): no navigation mesh there.",
+                         GetObject().Name(), position.x, position.y, position.z);
+        return false;
+    }
+    m_Location = loc;
+    ResetPath();
+    m_CurrentSpeed = 0.f;
+    m_Velocity = Vec3::zero;
+    if (m_UpdatePosition) {
+        GetTransform().SetPosition(m_Location.position + Vector3(0.f, m_BaseOffset, 0.f));
+        m_LastWritten = m_Location.position;
+    }
+    return true;
+}
+
+void NavMeshAgent::SetVelocity(const Vector3& velocity) {
+    float s = glm::length(velocity);
+    if (std::isfinite(s)) m_CurrentSpeed = s;
+}
+
+void NavMeshAgent::SetNextPosition(const Vector3& position) {
+    if (!EnsureOnMesh() || !std::isfinite(position.x + position.y + position.z)) return;
+    auto& nav = NavMeshService::Of(GetApp());
+    if (glm::distance(position, m_Location.position) > kJump) {
+        const float reach = std::max(kJump, 2.f * m_Radius);
+        NavMeshLocation loc = nav.Locate(position, {reach, std::max(kJump, m_Height), reach});
+        if (loc.Valid()) m_Location = loc;
+    } else {
+        m_Location = nav.MoveAlongSurface(m_Location, position);
+    }
+    if (m_UpdatePosition) {
+        GetTransform().SetPosition(m_Location.position + Vector3(0.f, m_BaseOffset, 0.f));
+        m_LastWritten = m_Location.position;
+    }
+}
+
+void NavMeshAgent::Step(float dt) {
+    if (!EnsureOnMesh()) {
+        m_CurrentSpeed = 0.f;
+        m_Velocity = Vec3::zero;
+        return;
+    }
+    if (m_UpdatePosition) {
+        Vector3 foot = GetTransform().Position() - Vector3(0.f, m_BaseOffset, 0.f);
+        if (glm::distance(foot, m_LastWritten) > 1e-3f) SetNextPosition(foot);
+    }
+    if (!(dt > 0.f)) return;
+
+    const float toTravel = RemainingDistance() - m_StoppingDistance;
+    float desired = (m_Stopped || !HasPath() || toTravel <= 0.f) ? 0.f : m_Speed;
+    if (m_AutoBraking && desired > 0.f) desired = std::min(desired, std::sqrt(2.f * m_Acceleration * toTravel));
+    m_CurrentSpeed = MoveTowards(m_CurrentSpeed, desired, m_Acceleration * dt);
+    if (toTravel <= 0.f) m_CurrentSpeed = 0.f;
+
+    float step = std::min(m_CurrentSpeed * dt, std::max(0.f, toTravel));
+    Vector3 pos = m_Location.position;
+    Vector3 direction{0.f};
+    while (step > 1e-6f && m_Next < m_Corners.size()) {
+        Vector3 seg = m_Corners[m_Next] - pos;
+        float d = glm::length(seg);
+        if (d > 1e-6f) direction = seg / d;
+        if (d <= step) {
+            pos = m_Corners[m_Next++];
+            step -= d;
+        } else {
+            pos += direction * step;
+            step = 0.f;
+        }
+    }
+    if (pos != m_Location.position) m_Location = NavMeshService::Of(GetApp()).MoveAlongSurface(m_Location, pos);
+    if (HasPath() && RemainingDistance() <= m_StoppingDistance + 1e-4f) m_CurrentSpeed = 0.f; // arrived
+    Apply(dt, direction);
+}
+
+void NavMeshAgent::Apply(float dt, const Vector3& direction) {
+    m_Velocity = direction * m_CurrentSpeed;
+    Transform& t = GetTransform();
+    if (m_UpdatePosition) {
+        t.SetPosition(m_Location.position + Vector3(0.f, m_BaseOffset, 0.f));
+        m_LastWritten = m_Location.position;
+    }
+    Vector3 flat{direction.x, 0.f, direction.z};
+    if (m_UpdateRotation && m_CurrentSpeed > 0.f && glm::length(flat) > 1e-4f)
+        t.SetRotation(RotateTowards(t.Rotation(), LookRotation(glm::normalize(flat)), m_AngularSpeed * dt));
+}
+
+} // namespace ew
