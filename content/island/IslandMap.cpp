@@ -235,7 +235,20 @@ void PlaceSpawnPoints(const Grid& g, IslandMap& map) {
             }
         }
         if (shore < 0) continue;
-        i64 t = std::max<i64>(0, shore - 6); // 12 m inland of the waterline
+        // The first gentle ground at least 12 m inland of the waterline: three samples in a row
+        // flatter than 1 in 4.
+        i64 t = -1;
+        int flat = 0;
+        for (i64 u = shore - 6; u >= 0; --u) {
+            int sx = static_cast<int>((kCentre * Q + kDirs[k][0] * u + Q / 2) / Q);
+            int sz = static_cast<int>((kCentre * Q + kDirs[k][1] * u + Q / 2) / Q);
+            flat = g.Slope(sx, sz) < Q / 4 ? flat + 1 : 0;
+            if (flat == 3) {
+                t = u + 1;
+                break;
+            }
+        }
+        if (t < 0) continue;
         i64 xQ = kCentre * Q + kDirs[k][0] * t, zQ = kCentre * Q + kDirs[k][1] * t;
         i64 h = g.Sample(xQ, zQ);
         map.spawnPoints.push_back({{ToMetres(xQ), ToHeightMetres(h) + 1.f, ToMetres(zQ)},

@@ -133,6 +133,7 @@ TEST(Island, TreesRocksAndSpawnPointsStandOnLand) {
         float ground = m.GroundHeight(s.position.x, s.position.z);
         EXPECT_GT(ground, m.seaLevel);
         EXPECT_NEAR(s.position.y, ground + 1.f, 5e-3f);
+        EXPECT_NE(m.DominantLayer(s.position.x, s.position.z), IslandMap::kRock) << "gentle ground, not a cliff";
         Vector2 facing{std::sin(s.yaw * kDeg2Rad), std::cos(s.yaw * kDeg2Rad)};
         Vector2 inland = glm::normalize(centre - Vector2(s.position.x, s.position.z));
         EXPECT_GT(glm::dot(facing, inland), 0.99f) << "yaw " << s.yaw;
