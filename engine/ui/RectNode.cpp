@@ -84,6 +84,15 @@ void RectNode::Stretch() {
     m_SizeDelta = Vector2(0.f);
 }
 
+void RectNode::SetPivotScreenPosition(Vector2 screen) {
+    if (m_RootCanvas) return; // a canvas covers the screen
+    Vector2 inParent = screen;
+    if (RectNode* parent = ParentNode()) {
+        if (!parent->ScreenToLocal(screen, inParent)) return;
+    }
+    m_AnchoredPosition += inParent - PivotInParent();
+}
+
 Affine2 RectNode::LocalToParent() const {
     if (Canvas* c = m_RootCanvas.Get()) {
         float s = c->ScaleFactor();

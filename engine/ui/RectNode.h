@@ -57,6 +57,9 @@ public:
     void SetHeight(float height);
     // Anchors to all of the parent, with no offsets.
     void Stretch();
+    // Moves the node (through its anchored position) so that its pivot is at this screen point;
+    // nothing happens when the parent cannot map screen points (a zero scale).
+    void SetPivotScreenPosition(Vector2 screen);
 
     // Width and height in own units.
     Vector2 Size() const;

@@ -225,6 +225,22 @@ TEST_F(EventSystemTest, SecondFingerIsCountedAndFollowsItsOwnPress) {
     second.Release();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(input().TouchCount(), 0);
+
+    // A drag handler sees the second finger when its drag begins (slots ignore such drags).
+    int fingersAtBegin = 0;
+    class FingerCounter : public Component, public BeginDragHandler, public DragHandler {
+    public:
+        int* seen = nullptr;
+        void OnBeginDrag(PointerEventData&) override { *seen = GetUi(GetApp()).Events().TouchCount(); }
+        void OnDrag(PointerEventData&) override {}
+    };
+    ImageWidget("Slot", nullptr, {-300, 0}).AddComponent<FingerCounter>().seen = &fingersAtBegin;
+    second.Press({1200, 100});
+    driver.Drag("Slot", "Ok");
+    EXPECT_EQ(fingersAtBegin, 2);
+    second.Release();
+    driver.Drag("Slot", "Ok");
+    EXPECT_EQ(fingersAtBegin, 1);
 }
 
 TEST_F(EventSystemTest, MouseButtonsArePointersToo) {

@@ -81,6 +81,18 @@ TEST_F(RectNodeTest, ScreenRectanglesFollowAnchorsPivotsAndNesting) {
     }
 }
 
+TEST_F(RectNodeTest, PivotFollowsAScreenPointInsideAScaledParent) {
+    // A dragged picture under a parent scaled by 2 and turned a quarter still lands on the finger.
+    SceneObject& parent = Widget("Parent", nullptr, {100, 0});
+    parent.GetComponent<RectNode>()->SetScale(2.f);
+    parent.GetComponent<RectNode>()->SetRotation(90.f);
+    RectNode& picture = *Widget("Picture", &parent, {0, 0}, {10, 10}).GetComponent<RectNode>();
+    picture.SetPivotScreenPosition({300, 500});
+    Vector2 centre = picture.ScreenCenter();
+    EXPECT_NEAR(centre.x, 300.f, 1e-3f);
+    EXPECT_NEAR(centre.y, 500.f, 1e-3f);
+}
+
 TEST_F(RectNodeTest, CanvasScalesWithTheScreen) {
     RectNode& n = *Widget("corner", nullptr, {-10, -10}, {200, 100}).GetComponent<RectNode>();
     n.SetAnchors({1, 1}, {1, 1});
