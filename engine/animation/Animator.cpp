@@ -33,7 +33,11 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     m_Values.clear();
     m_Layers.clear();
     if (!m_Controller) return;
-    for (auto& p : m_Controller->Parameters()) m_Values.push_back({p.defaultFloat, p.defaultInt, p.defaultBool, 0.f});
+    for (auto& p : m_Controller->Parameters()) {
+        Value v{p.defaultFloat, p.defaultInt, p.defaultBool, 0.f, 0.f};
+        v.seen = AsNumber(v, p.type);
+        m_Values.push_back(v);
+    }
     for (auto& l : m_Controller->Layers()) {
         LayerRun run;
         run.weight = l.defaultWeight;
@@ -204,6 +208,29 @@ int Animator::FireEvent(const AnimationEvent& event) {
     return ran;
 }
 
+float Animator::AsNumber(const Value& v, AnimatorParameterType type) {
+    switch (type) {
+    case AnimatorParameterType::Float: return v.f;
+    case AnimatorParameterType::Int: return static_cast<float>(v.i);
+    default: return v.b ? 1.f : 0.f;
+    }
+}
+
+bool Animator::Holds(const ConditionTransition& t, int parameter) const {
+    const Value& v = m_Values[parameter];
+    const float x = AsNumber(v, m_Controller->Parameters()[parameter].type);
+    switch (t.condition) {
+    case AnimatorCondition::If: return x != 0.f;
+    case AnimatorCondition::IfNot: return x == 0.f;
+    case AnimatorCondition::Greater: return x > t.threshold;
+    case AnimatorCondition::Less: return x < t.threshold;
+    case AnimatorCondition::Equals: return x == t.threshold;
+    case AnimatorCondition::NotEqual: return x != t.threshold;
+    case AnimatorCondition::Changed: return x != v.seen;
+    }
+    return false;
+}
+
 void Animator::Enter(int layer, int state) {
     LayerRun& run = m_Layers[layer];
     run.state = state;
@@ -242,6 +269,17 @@ void Animator::Advance(float deltaTime) {
     }
     for (size_t l = 0; l < m_Layers.size(); ++l)
         if (!m_Layers[l].entered && m_Layers[l].pending >= 0) Enter(static_cast<int>(l), m_Layers[l].pending);
+    for (auto& tr : controller->ConditionTransitions()) {
+        int p = controller->FindParameter(tr.parameter);
+        int s = controller->FindState(tr.state);
+        if (p < 0 || s < 0) continue;
+        int layer = states[s].layer;
+        if (m_Layers[layer].entered || !Holds(tr, p)) continue;
+        if (tr.condition != AnimatorCondition::Changed && m_Layers[layer].state == s) continue;
+        Enter(layer, s);
+    }
+    for (size_t p = 0; p < m_Values.size(); ++p)
+        m_Values[p].seen = AsNumber(m_Values[p], controller->Parameters()[p].type);
 
     const double dt = std::max(0.0, static_cast<double>(deltaTime) * m_Speed);
     for (size_t l = 0; l < m_Layers.size(); ++l) {

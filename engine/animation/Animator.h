@@ -4,7 +4,8 @@
 //
 // Timing. The device's animation service advances every live animator once per frame, after
 // the components' Update and the routines and before LateUpdate, by the frame's (scaled) time
-// times Speed(). Triggers set and states played during a frame are taken up in that same pass:
+// times Speed(). Triggers set, conditions met and states played during a frame are taken up in
+// that same pass:
 // the state is entered with its time at 0 and its events at time 0 fire then. An event at time t
 // fires in the first pass at which the state has run for t seconds or more (1e-5 s tolerance, so
 // five frames of 0.02 s reach an event at 0.1 s). A looping state fires its events again on every
@@ -104,6 +105,7 @@ private:
         int i = 0;
         bool b = false;
         float velocity = 0.f; // of the damped float
+        float seen = 0.f;     // the value as of the last pass, for Changed transitions
     };
     struct LayerRun {
         float weight = 1.f;
@@ -121,6 +123,8 @@ private:
     // Index of the parameter of that name and type, or -1 (logged).
     int Resolve(std::string_view name, AnimatorParameterType type, const char* what) const;
     void Enter(int layer, int state);
+    bool Holds(const ConditionTransition& t, int parameter) const;
+    static float AsNumber(const Value& v, AnimatorParameterType type);
     // Fires the state's events whose time lies in (from, to], or [from, to] when includeFrom.
     void FireWindow(int state, double from, double to, bool includeFrom);
 

@@ -66,6 +66,13 @@ bool AnimatorController::AddTriggerTransition(std::string trigger, std::string s
     return true;
 }
 
+bool AnimatorController::AddTransition(std::string parameter, AnimatorCondition condition, float threshold,
+                                       std::string state) {
+    if (FindState(state) < 0) return false;
+    m_ConditionTransitions.push_back({std::move(parameter), condition, threshold, std::move(state)});
+    return true;
+}
+
 int AnimatorController::FindState(std::string_view name) const {
     for (size_t i = 0; i < m_States.size(); ++i)
         if (m_States[i].name == name) return static_cast<int>(i);

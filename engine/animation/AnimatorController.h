@@ -10,6 +10,7 @@
 //   c->AddState("Bite", 0.8f, 0, false, /*next*/ "Idle");
 //   c->AddEvent("Bite", 0.35f, "OnAnimationDamage");
 //   c->AddTriggerTransition("Attack", "Bite");
+//   c->AddTransition("Walk", AnimatorCondition::If, 0.f, "Walk");
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,17 @@ struct TriggerTransition {
     std::string state;
 };
 
+// Tests on a float, int or bool parameter. If/IfNot read a bool; Greater/Less/Equals/NotEqual
+// compare a number with the threshold; Changed holds in the pass after any change of the value.
+enum class AnimatorCondition { If, IfNot, Greater, Less, Equals, NotEqual, Changed };
+
+struct ConditionTransition {
+    std::string parameter;
+    AnimatorCondition condition = AnimatorCondition::If;
+    float threshold = 0.f;
+    std::string state;
+};
+
 class AnimatorController {
 public:
     // Layer 0, "Base Layer" with weight 1, always exists.
@@ -79,11 +91,16 @@ public:
                   int intParameter = 0, std::string stringParameter = {});
     // When the trigger is set, its state is entered from whatever state its layer is in (itself too).
     bool AddTriggerTransition(std::string trigger, std::string state);
+    // When the condition holds, its state is entered from any other state of its layer (a
+    // Changed transition also restarts the state it is in). Checked after the triggers, in the
+    // order added; one transition per layer and pass.
+    bool AddTransition(std::string parameter, AnimatorCondition condition, float threshold, std::string state);
 
     const std::vector<AnimatorParameterInfo>& Parameters() const { return m_Parameters; }
     const std::vector<AnimatorLayer>& Layers() const { return m_Layers; }
     const std::vector<AnimatorState>& States() const { return m_States; }
     const std::vector<TriggerTransition>& TriggerTransitions() const { return m_TriggerTransitions; }
+    const std::vector<ConditionTransition>& ConditionTransitions() const { return m_ConditionTransitions; }
     // Index into States(), or -1.
     int FindState(std::string_view name) const;
     int FindParameter(std::string_view name) const;
@@ -96,6 +113,7 @@ private:
     std::vector<AnimatorLayer> m_Layers;
     std::vector<AnimatorState> m_States;
     std::vector<TriggerTransition> m_TriggerTransitions;
+    std::vector<ConditionTransition> m_ConditionTransitions;
 };
 
 } // namespace ew

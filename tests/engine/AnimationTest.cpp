@@ -230,6 +230,57 @@ TEST(Animation, LayersHaveWeightsAndTheirOwnStates) {
     EXPECT_TRUE(a.IsInState("Bite", 0)) << "each layer takes its own trigger in the same pass";
 }
 
+TEST(Animation, ConditionsMoveBetweenStatesAndValueChangesRestartThem) {
+    TestDevice d;
+    auto c = std::make_shared<AnimatorController>("Body");
+    c->AddBool("Walk");
+    c->AddInt("Weapon");
+    c->AddFloat("Speed");
+    c->AddState("Idle", 1.f, 0, true);
+    c->AddState("Walk", 1.f, 0, true);
+    c->AddState("Run", 1.f, 0, true);
+    int arms = c->AddLayer("Arms", 1.f);
+    c->AddState("Hands", 1.f, arms, true);
+    c->AddState("Change Weapon", 0.5f, arms, false, "Hands");
+    c->AddEvent("Change Weapon", 0.2f, "ChangeWeapon");
+    c->AddTransition("Speed", AnimatorCondition::Greater, 4.f, "Run");
+    c->AddTransition("Walk", AnimatorCondition::If, 0.f, "Walk");
+    c->AddTransition("Walk", AnimatorCondition::IfNot, 0.f, "Idle");
+    c->AddTransition("Weapon", AnimatorCondition::Changed, 0.f, "Change Weapon");
+    auto& o = d.scene().CreateObject("Player");
+    auto& a = o.AddComponent<Animator>(c);
+    auto& log = o.AddComponent<EventLog>();
+    log.Listen(a, {"ChangeWeapon"});
+
+    d.Frame();
+    EXPECT_TRUE(a.IsInState("Idle"));
+    EXPECT_TRUE(a.IsInState("Hands", arms)) << "a value at its default is no change";
+    a.SetBool("Walk", true);
+    d.Frame();
+    EXPECT_TRUE(a.IsInState("Walk"));
+    d.Frame(10);
+    EXPECT_NEAR(a.CurrentStateTime(), 0.2f, 1e-4f) << "a condition that keeps holding does not restart its state";
+    a.SetFloat("Speed", 6.f);
+    d.Frame();
+    EXPECT_TRUE(a.IsInState("Run")) << "the first transition that holds wins";
+    a.SetFloat("Speed", 0.f);
+    a.SetBool("Walk", false);
+    d.Frame();
+    EXPECT_TRUE(a.IsInState("Idle"));
+
+    a.SetInteger("Weapon", 3);
+    d.Frame();
+    EXPECT_TRUE(a.IsInState("Change Weapon", arms));
+    EXPECT_TRUE(a.IsInState("Idle")) << "the other layer is untouched";
+    d.Frame(10);
+    ASSERT_EQ(log.fired.size(), 1u);
+    EXPECT_EQ(log.fired[0].frame, 24) << "entered in frame 14, 0.2 s later";
+    a.SetInteger("Weapon", 3);
+    d.Frame(25);
+    EXPECT_EQ(log.fired.size(), 1u) << "the same value again is no change";
+    EXPECT_TRUE(a.IsInState("Hands", arms));
+}
+
 TEST(Animation, DisabledAnimatorStandsStill) {
     TestDevice d;
     AnimatedObject w(d);
