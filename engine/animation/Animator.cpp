@@ -282,40 +282,48 @@ void Animator::Advance(float deltaTime) {
         m_Values[p].seen = AsNumber(m_Values[p], controller->Parameters()[p].type);
 
     const double dt = std::max(0.0, static_cast<double>(deltaTime) * m_Speed);
+    // Handlers run in the middle of this: one may even swap the controller, which ends the pass.
+    auto fire = [&](int state, double from, double to, bool includeFrom) {
+        FireWindow(state, from, to, includeFrom);
+        return controller == m_Controller;
+    };
     for (size_t l = 0; l < m_Layers.size(); ++l) {
-        if (controller != m_Controller) return; // a handler replaced the controller
-        LayerRun& run = m_Layers[l];
-        if (run.state < 0) continue;
-        if (run.entered) {
-            FireWindow(run.state, 0.0, 0.0, true);
+        const int state = m_Layers[l].state;
+        if (state < 0) continue;
+        if (m_Layers[l].entered) {
+            if (!fire(state, 0.0, 0.0, true)) return;
             continue;
         }
-        const AnimatorState& st = states[run.state];
-        double from = run.time;
-        double to = from + dt;
+        const AnimatorState& st = states[state];
+        const double from = m_Layers[l].time;
+        const double to = from + dt;
         if (st.length <= 0.f || to + kEventTolerance < st.length) {
-            run.time = to;
-            FireWindow(run.state, from, to, false);
+            m_Layers[l].time = to;
+            if (!fire(state, from, to, false)) return;
             continue;
         }
         if (st.loop) {
             // Finish this round, then as many whole and partial rounds as the step covers.
-            FireWindow(run.state, from, st.length, false);
             double rest = to - st.length;
+            int rounds = 0;
             while (rest + kEventTolerance >= st.length) {
-                FireWindow(run.state, 0.0, st.length, true);
                 rest -= st.length;
+                ++rounds;
             }
-            run.time = std::max(0.0, rest);
-            FireWindow(run.state, 0.0, run.time, true);
+            rest = std::max(0.0, rest);
+            m_Layers[l].time = rest;
+            if (!fire(state, from, st.length, false)) return;
+            for (int r = 0; r < rounds; ++r)
+                if (!fire(state, 0.0, st.length, true)) return;
+            if (!fire(state, 0.0, rest, true)) return;
             continue;
         }
-        FireWindow(run.state, from, st.length, false);
-        run.time = st.length;
+        m_Layers[l].time = st.length;
+        if (!fire(state, from, st.length, false)) return;
         int next = st.next.empty() ? -1 : controller->FindState(st.next);
-        if (next >= 0 && states[next].layer == static_cast<int>(l)) {
+        if (next >= 0 && states[next].layer == static_cast<int>(l) && m_Layers[l].state == state) {
             Enter(static_cast<int>(l), next);
-            FireWindow(next, 0.0, 0.0, true);
+            if (!fire(next, 0.0, 0.0, true)) return;
         }
     }
 }

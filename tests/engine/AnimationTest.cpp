@@ -281,6 +281,23 @@ TEST(Animation, ConditionsMoveBetweenStatesAndValueChangesRestartThem) {
     EXPECT_TRUE(a.IsInState("Hands", arms));
 }
 
+TEST(Animation, HandlerMaySwapTheControllerMidPass) {
+    TestDevice d;
+    AnimatedObject w(d);
+    auto calm = std::make_shared<AnimatorController>("Calm");
+    calm->AddState("Sit", 1.f);
+    int hits = 0;
+    w.animator.AddEventHandler("Woosh", w.events, [&](const AnimationEvent&) {
+        ++hits;
+        w.animator.SetController(calm);
+    });
+    w.animator.SetTrigger("Attack");
+    d.Frame(3);
+    EXPECT_EQ(hits, 1);
+    EXPECT_TRUE(w.animator.IsInState("Sit"));
+    EXPECT_FALSE(w.animator.HasParameter("Attack"));
+}
+
 TEST(Animation, DisabledAnimatorStandsStill) {
     TestDevice d;
     AnimatedObject w(d);
