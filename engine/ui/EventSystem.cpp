@@ -44,12 +44,11 @@ void EventSystem::Process() {
 
 std::vector<UiRaycastHit> EventSystem::RaycastAll(Vector2 screen) const {
     std::vector<UiRaycastHit> hits;
-    m_Ui.ForEachGraphic([&](Graphic& g, const Affine2& toScreen, const std::optional<Rect>& clip) {
-        if (!g.RaycastTarget()) return;
-        if (clip && !clip->Contains(screen)) return;
-        if (!toScreen.Invertible()) return;
-        if (!g.Node().LocalRect().Contains(toScreen.Inverse().Apply(screen))) return;
-        if (!OpacityGroup::AllowsRaycasts(g.GetObject())) return;
+    m_Ui.ForEachGraphic([&](Graphic& g, const GraphicContext& ctx) {
+        if (!g.RaycastTarget() || !ctx.raycasts) return;
+        if (ctx.clip && !ctx.clip->Contains(screen)) return;
+        if (!ctx.toScreen.Invertible()) return;
+        if (!ctx.localRect.Contains(ctx.toScreen.Inverse().Apply(screen))) return;
         hits.push_back({Ref<Graphic>(&g), Ref<SceneObject>(&g.GetObject())});
     });
     std::reverse(hits.begin(), hits.end());

@@ -4,6 +4,7 @@
 #include "engine/math/MathUtil.h"
 #include "engine/ui/RectNode.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiService.h"
 
 #include <cmath>
 
@@ -39,6 +40,12 @@ bool OpacityGroup::AllowsRaycasts(const SceneObject& object) {
     bool allowed = true;
     ForEachGroup(object, [&](const OpacityGroup& g) { allowed = g.BlocksRaycasts(); return allowed; });
     return allowed;
+}
+
+void VerticalLayoutGroup::OnEnable() { GetUi(GetApp()).Register(*this); }
+
+void VerticalLayoutGroup::OnDisable() {
+    if (auto* ui = GetApp().Service<UiService>()) ui->Unregister(*this);
 }
 
 float VerticalLayoutGroup::PreferredHeightOf(const SceneObject& child) {

@@ -75,6 +75,10 @@ public:
     // The preferred height of one child as the group sees it.
     static float PreferredHeightOf(const SceneObject& child);
 
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     Padding m_Padding;
     float m_Spacing = 0.f;

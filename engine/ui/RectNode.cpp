@@ -41,25 +41,27 @@ Rect ParentRect(const RectNode& node) {
 }
 } // namespace
 
-Vector2 RectNode::Size() const {
+Vector2 RectNode::SizeIn(const Rect& parent) const {
     if (Canvas* c = m_RootCanvas.Get()) return c->Size();
-    Rect parent = ParentRect(*this);
     return (m_AnchorMax - m_AnchorMin) * parent.Size() + m_SizeDelta;
 }
 
-Rect RectNode::LocalRect() const {
-    Vector2 size = Size();
+Rect RectNode::LocalRectIn(const Rect& parent) const {
+    Vector2 size = SizeIn(parent);
     Vector2 pivot = m_RootCanvas ? Vector2(0.5f) : m_Pivot;
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
-Vector2 RectNode::PivotInParent() const {
-    Rect parent = ParentRect(*this);
+Vector2 RectNode::PivotIn(const Rect& parent) const {
     Vector2 anchorLo = parent.Min() + m_AnchorMin * parent.Size();
     Vector2 anchorHi = parent.Min() + m_AnchorMax * parent.Size();
     Vector2 reference = anchorLo + (anchorHi - anchorLo) * m_Pivot;
     return reference + m_AnchoredPosition;
 }
+
+Vector2 RectNode::Size() const { return SizeIn(m_RootCanvas ? Rect{} : ParentRect(*this)); }
+Rect RectNode::LocalRect() const { return LocalRectIn(m_RootCanvas ? Rect{} : ParentRect(*this)); }
+Vector2 RectNode::PivotInParent() const { return PivotIn(ParentRect(*this)); }
 
 Rect RectNode::RectInParent() const {
     Rect local = LocalRect();
@@ -93,17 +95,20 @@ void RectNode::SetPivotScreenPosition(Vector2 screen) {
     m_AnchoredPosition += inParent - PivotInParent();
 }
 
-Affine2 RectNode::LocalToParent() const {
+Affine2 RectNode::LocalToParentIn(const Rect& parent) const {
     if (Canvas* c = m_RootCanvas.Get()) {
         float s = c->ScaleFactor();
         return {glm::mat2(s), c->ScreenSize() * 0.5f};
     }
+    glm::mat2 scale(m_Scale.x, 0.f, 0.f, m_Scale.y);
+    if (m_Rotation == 0.f) return {scale, PivotIn(parent)};
     float rad = m_Rotation * kDeg2Rad;
     float cs = std::cos(rad), sn = std::sin(rad);
     glm::mat2 rotation(cs, sn, -sn, cs); // columns
-    glm::mat2 scale(m_Scale.x, 0.f, 0.f, m_Scale.y);
-    return {rotation * scale, PivotInParent()};
+    return {rotation * scale, PivotIn(parent)};
 }
+
+Affine2 RectNode::LocalToParent() const { return LocalToParentIn(m_RootCanvas ? Rect{} : ParentRect(*this)); }
 
 Affine2 RectNode::LocalToScreen() const {
     Affine2 m = LocalToParent();

@@ -83,6 +83,12 @@ public:
     bool ScreenToLocal(Vector2 screen, Vector2& local) const;
     bool ContainsScreenPoint(Vector2 screen) const;
 
+    // The same, given the parent's LocalRect (for walks down the tree that already know it).
+    Vector2 SizeIn(const Rect& parentRect) const;
+    Rect LocalRectIn(const Rect& parentRect) const;
+    Vector2 PivotIn(const Rect& parentRect) const;
+    Affine2 LocalToParentIn(const Rect& parentRect) const;
+
     RectNode* ParentNode() const;
     // The canvas this node is drawn by (on it or on an ancestor), or none.
     Canvas* GetCanvas() const;

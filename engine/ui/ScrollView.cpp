@@ -43,34 +43,36 @@ void ScrollView::SetNormalizedPosition(Vector2 position) {
     Vector2 hidden = glm::max(c.Size() - v.Size(), Vector2(0.f));
     Vector2 desiredMin = v.Min() - glm::clamp(position, Vector2(0.f), Vector2(1.f)) * hidden;
     Vector2 shift = desiredMin - c.Min();
-    MoveContentTo(content->AnchoredPosition() + shift, false);
+    MoveContentTo(content->AnchoredPosition() + shift);
 }
 
 void ScrollView::SetHorizontalNormalizedPosition(float x) { SetNormalizedPosition({x, NormalizedPosition().y}); }
 void ScrollView::SetVerticalNormalizedPosition(float y) { SetNormalizedPosition({NormalizedPosition().x, y}); }
 
-void ScrollView::MoveContentTo(Vector2 anchored, bool fromDrag) {
+void ScrollView::MoveContentTo(Vector2 anchored) {
     RectNode* content = m_Content.Get();
     RectNode* view = Viewport();
     if (!content || !view) return;
     Vector2 before = content->AnchoredPosition();
-    // Dragging only moves the axes that scroll; code may place the content anywhere in range.
-    if (fromDrag) {
-        if (!m_Horizontal) anchored.x = before.x;
-        if (!m_Vertical) anchored.y = before.y;
-    }
+    // Only the axes that scroll move, and they stay in range; the others keep their authored place.
+    if (!m_Horizontal) anchored.x = before.x;
+    if (!m_Vertical) anchored.y = before.y;
     content->SetAnchoredPosition(anchored);
     Rect c = content->RectInParent();
     Rect v = view->LocalRect();
     Vector2 fix(0.f);
-    // x: content no wider than the view sits at the left; otherwise it covers the view.
-    if (c.width <= v.width) fix.x = v.xMin() - c.xMin();
-    else if (c.xMin() > v.xMin()) fix.x = v.xMin() - c.xMin();
-    else if (c.xMax() < v.xMax()) fix.x = v.xMax() - c.xMax();
-    // y: content no taller than the view sits at the top.
-    if (c.height <= v.height) fix.y = v.yMax() - c.yMax();
-    else if (c.yMin() > v.yMin()) fix.y = v.yMin() - c.yMin();
-    else if (c.yMax() < v.yMax()) fix.y = v.yMax() - c.yMax();
+    if (m_Horizontal) {
+        // Content no wider than the view sits at the left; otherwise it covers the view.
+        if (c.width <= v.width) fix.x = v.xMin() - c.xMin();
+        else if (c.xMin() > v.xMin()) fix.x = v.xMin() - c.xMin();
+        else if (c.xMax() < v.xMax()) fix.x = v.xMax() - c.xMax();
+    }
+    if (m_Vertical) {
+        // Content no taller than the view sits at the top.
+        if (c.height <= v.height) fix.y = v.yMax() - c.yMax();
+        else if (c.yMin() > v.yMin()) fix.y = v.yMin() - c.yMin();
+        else if (c.yMax() < v.yMax()) fix.y = v.yMax() - c.yMax();
+    }
     if (std::fabs(fix.x) > 1e-4f) m_Velocity.x = 0.f;
     if (std::fabs(fix.y) > 1e-4f) m_Velocity.y = 0.f;
     content->SetAnchoredPosition(anchored + fix);
@@ -98,7 +100,7 @@ void ScrollView::OnBeginDrag(PointerEventData& e) {
 
 void ScrollView::OnDrag(PointerEventData& e) {
     if (!m_Dragging || e.pointerId != m_DragPointer || !m_Content) return;
-    MoveContentTo(m_ContentStart + (PointerInCanvas(e.position) - m_PointerStart), true);
+    MoveContentTo(m_ContentStart + (PointerInCanvas(e.position) - m_PointerStart));
 }
 
 void ScrollView::OnEndDrag(PointerEventData& e) {
@@ -120,7 +122,7 @@ void ScrollView::LateUpdate() {
         Vector2 step = m_Velocity * dt;
         if (!m_Horizontal) step.x = 0.f;
         if (!m_Vertical) step.y = 0.f;
-        MoveContentTo(position + step, false);
+        MoveContentTo(position + step);
     } else if (!m_Inertia) {
         m_Velocity = Vector2(0.f);
     }

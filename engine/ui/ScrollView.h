@@ -1,8 +1,8 @@
 #pragma once
 // A viewport over a larger content rectangle, moved by dragging, with inertia after release.
-// Movement is clamped: the content never leaves the viewport's edges. The normalized position is
-// 0 at the left / bottom and 1 at the right / top; content no larger than the viewport sits at
-// the left / top.
+// Movement is clamped: on the axes that scroll, the content never leaves the viewport's edges
+// (content no larger than the viewport sits at the left / top); the other axis is left alone.
+// The normalized position is 0 at the left / bottom and 1 at the right / top.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/ui/EventSystem.h"
@@ -59,8 +59,8 @@ protected:
 private:
     // How far the content may move: the hidden size along each axis (0 when it fits).
     Vector2 HiddenSize() const;
-    // Moves the content to this anchored position, clamped, on the axes that scroll.
-    void MoveContentTo(Vector2 anchored, bool fromDrag);
+    // Moves the content to this anchored position on the axes that scroll, kept in range.
+    void MoveContentTo(Vector2 anchored);
     Vector2 PointerInCanvas(Vector2 screen) const;
 
     Ref<RectNode> m_Content;

@@ -162,17 +162,39 @@ size_t MarkupLength(std::string_view text) { return utf8::Length(text); }
 
 // ---- Text ----
 
-void Text::SetFontSize(float size) { m_FontSize = std::isfinite(size) ? std::max(1.f, size) : 14.f; }
-
-std::vector<TextRun> Text::Runs() const {
-    TextStyle base{GetColor(), m_FontSize, m_FontStyle == FontStyle::Bold || m_FontStyle == FontStyle::BoldItalic,
-                   m_FontStyle == FontStyle::Italic || m_FontStyle == FontStyle::BoldItalic};
-    return ParseRichText(m_Text, base, m_RichText);
+void Text::SetFontSize(float size) {
+    m_FontSize = std::isfinite(size) ? std::max(1.f, size) : 14.f;
+    ++m_Version;
 }
+
+const std::vector<TextRun>& Text::CachedRuns() const {
+    if (m_RunsVersion != m_Version || m_RunsColor != GetColor()) {
+        TextStyle base{GetColor(), m_FontSize,
+                       m_FontStyle == FontStyle::Bold || m_FontStyle == FontStyle::BoldItalic,
+                       m_FontStyle == FontStyle::Italic || m_FontStyle == FontStyle::BoldItalic};
+        m_Runs = ParseRichText(m_Text, base, m_RichText);
+        m_RunsVersion = m_Version;
+        m_RunsColor = GetColor();
+    }
+    return m_Runs;
+}
+
+const std::vector<Text::Line>& Text::CachedLines() const {
+    float width = Node().Size().x;
+    if (m_LinesVersion != m_Version || m_LinesWidth != width || m_LinesColor != GetColor()) {
+        m_Lines = Layout(width);
+        m_LinesVersion = m_Version;
+        m_LinesWidth = width;
+        m_LinesColor = GetColor();
+    }
+    return m_Lines;
+}
+
+std::vector<TextRun> Text::Runs() const { return CachedRuns(); }
 
 std::string Text::PlainText() const {
     std::string out;
-    for (auto& run : Runs()) out += run.text;
+    for (auto& run : CachedRuns()) out += run.text;
     return out;
 }
 
@@ -184,7 +206,7 @@ std::vector<Text::Line> Text::Layout(float maxWidth) const {
     // Position in the current line just after its last space, for breaking between words.
     size_t breakAt = std::string::npos;
     float widthAtBreak = 0.f, sizeAtBreak = 0.f;
-    for (auto& run : Runs()) {
+    for (auto& run : CachedRuns()) {
         std::string_view rest = run.text;
         while (!rest.empty()) {
             std::string_view ch = utf8::Prefix(rest, 1);
@@ -227,14 +249,14 @@ std::vector<Text::Line> Text::Layout(float maxWidth) const {
 std::vector<std::string> Text::Lines() const {
     std::vector<std::string> out;
     if (m_Text.empty()) return out;
-    for (auto& line : Layout(Node().Size().x)) out.push_back(line.text);
+    for (auto& line : CachedLines()) out.push_back(line.text);
     return out;
 }
 
 float Text::PreferredHeight() const {
     if (m_Text.empty()) return 0.f;
     float height = 0.f;
-    for (auto& line : Layout(Node().Size().x)) height += line.maxSize * kLineHeight * m_LineSpacing;
+    for (auto& line : CachedLines()) height += line.maxSize * kLineHeight * m_LineSpacing;
     return height;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/math/Color.h"
 #include "engine/ui/Graphic.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,20 +56,24 @@ public:
     static constexpr float kLineHeight = 1.15f;
 
     const std::string& GetText() const { return m_Text; }
-    void SetText(std::string text) { m_Text = std::move(text); }
+    void SetText(std::string text) {
+        if (text == m_Text) return;
+        m_Text = std::move(text);
+        ++m_Version;
+    }
     float FontSize() const { return m_FontSize; }
     // At least 1.
     void SetFontSize(float size);
     FontStyle GetFontStyle() const { return m_FontStyle; }
-    void SetFontStyle(FontStyle style) { m_FontStyle = style; }
+    void SetFontStyle(FontStyle style) { m_FontStyle = style; ++m_Version; }
     TextAnchor Alignment() const { return m_Alignment; }
     void SetAlignment(TextAnchor anchor) { m_Alignment = anchor; }
     bool RichText() const { return m_RichText; }
-    void SetRichText(bool rich) { m_RichText = rich; }
+    void SetRichText(bool rich) { m_RichText = rich; ++m_Version; }
     bool Wrap() const { return m_Wrap; }
-    void SetWrap(bool wrap) { m_Wrap = wrap; }
+    void SetWrap(bool wrap) { m_Wrap = wrap; ++m_Version; }
     float LineSpacing() const { return m_LineSpacing; }
-    void SetLineSpacing(float spacing) { m_LineSpacing = spacing; }
+    void SetLineSpacing(float spacing) { m_LineSpacing = spacing; ++m_Version; }
     const std::string& Font() const { return m_Font; }
     void SetFont(std::string font) { m_Font = std::move(font); }
 
@@ -90,6 +95,18 @@ private:
         float maxSize = 0.f;
     };
     std::vector<Line> Layout(float maxWidth) const;
+    // Parsing and wrapping are kept until the text, its style, colour or width change.
+    const std::vector<TextRun>& CachedRuns() const;
+    const std::vector<Line>& CachedLines() const;
+
+    uint64_t m_Version = 1;
+    mutable uint64_t m_RunsVersion = 0;
+    mutable Color m_RunsColor;
+    mutable std::vector<TextRun> m_Runs;
+    mutable uint64_t m_LinesVersion = 0;
+    mutable Color m_LinesColor;
+    mutable float m_LinesWidth = 0.f;
+    mutable std::vector<Line> m_Lines;
 
     std::string m_Text;
     float m_FontSize = 14.f;

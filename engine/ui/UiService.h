@@ -13,13 +13,28 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 namespace ew {
 
 class Canvas;
+class OpacityGroup;
+class RectMask;
+class VerticalLayoutGroup;
+
+// What a walk down the interface tree knows about one graphic.
+struct GraphicContext {
+    Affine2 toScreen;          // the graphic's local space to screen pixels
+    Rect localRect;            // its rectangle in that space
+    std::optional<Rect> clip;  // screen box of the masks above, if any
+    float opacity = 1.f;       // of the opacity groups above and on it
+    bool raycasts = true;      // no group above stops pointer input
+    int canvasSortingOrder = 0;
+};
 
 // One graphic as it is to be drawn, back to front in list order.
 struct DrawItem {
@@ -72,8 +87,13 @@ public:
     void ApplyLayouts();
     std::vector<DrawItem> BuildDrawList();
 
-    // Calls fn(graphic, localToScreen, clip) for every active, enabled graphic, back to front.
-    void ForEachGraphic(const std::function<void(Graphic&, const Affine2&, const std::optional<Rect>&)>& fn) const;
+    // Calls fn for every active, enabled graphic of the canvases, back to front. An object without
+    // a RectNode ends the interface tree: nothing below it is drawn.
+    void ForEachGraphic(const std::function<void(Graphic&, const GraphicContext&)>& fn) const;
+
+    // Layout groups register themselves while enabled.
+    void Register(VerticalLayoutGroup& group);
+    void Unregister(VerticalLayoutGroup& group);
 
     void OnFrameBegin() override;
     void OnFrameEnd() override;
@@ -81,9 +101,25 @@ public:
     uint64_t NextEnableOrder() { return ++m_EnableCounter; }
 
 private:
+    using GraphicFn = std::function<void(Graphic&, const GraphicContext&)>;
+    struct ObjectParts {
+        std::shared_ptr<LifeToken> objectToken;
+        std::vector<std::shared_ptr<LifeToken>> tokens; // of the components, in order
+        RectNode* node = nullptr;
+        std::vector<Graphic*> graphics;
+        std::vector<OpacityGroup*> groups;
+        std::vector<RectMask*> masks;
+    };
+    const ObjectParts& PartsOf(const SceneObject& object) const;
+    void Walk(const SceneObject& object, const GraphicContext& parent, bool isCanvasRoot, const GraphicFn& fn) const;
+
     App& m_App;
+    mutable std::unordered_map<const SceneObject*, ObjectParts> m_Parts;
+    mutable size_t m_PartsAtLastPrune = 0;
+    size_t m_LastDrawCount = 0;
     Vector2 m_ScreenSize{1280.f, 720.f};
     std::vector<Ref<Canvas>> m_Canvases;
+    std::vector<Ref<VerticalLayoutGroup>> m_LayoutGroups;
     uint64_t m_EnableCounter = 0;
     EventSystem m_Events;
     DebugGui m_Gui;
