@@ -155,6 +155,10 @@ TEST_F(ScrollViewTest, NormalizedPositionRunsFromBottomToTop) {
     EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 300.f);
     scroll->SetVerticalNormalizedPosition(7.f);
     EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 0.f);
+    // The axis that does not scroll keeps its place.
+    content->SetAnchoredPosition({15, 0});
+    scroll->SetVerticalNormalizedPosition(0.5f);
+    EXPECT_EQ(content->AnchoredPosition(), Vector2(15, 200));
     // Content that fits sits at the top.
     content->SetSizeDelta({0, 60});
     scroll->SetVerticalNormalizedPosition(0.f);
