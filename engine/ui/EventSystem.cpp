@@ -26,6 +26,21 @@ bool EventSystem::IsPointerDown(int pointerId) const {
     return p && p->pressed;
 }
 
+std::string_view EventSystem::TypedText() const {
+    Input* input = m_App.Service<Input>();
+    return input ? std::string_view(input->InputString()) : std::string_view();
+}
+
+void EventSystem::Scroll(Vector2 position, Vector2 notches) {
+    PointerEventData e;
+    e.pointerId = MousePointerId(PointerButton::Left);
+    e.position = position;
+    e.scrollDelta = notches;
+    SceneObject* hit = Raycast(position);
+    e.pointerCurrentRaycast = Ref<SceneObject>(hit);
+    ExecuteHierarchy<ScrollHandler>(hit, [&](ScrollHandler& h) { h.OnScroll(e); });
+}
+
 void EventSystem::Process() {
     Input* input = m_App.Service<Input>();
     if (!input) return;

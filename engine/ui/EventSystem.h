@@ -18,6 +18,7 @@
 #include "engine/math/MathTypes.h"
 
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace ew {
@@ -28,6 +29,7 @@ class UiService;
 
 struct PointerEventData {
     int pointerId = 0;
+    Vector2 scrollDelta{0.f};    // wheel notches, for OnScroll
     PointerButton button = PointerButton::Left;
     Vector2 position{0.f};
     Vector2 delta{0.f};          // since the previous event of this pointer
@@ -55,6 +57,7 @@ class BeginDragHandler { public: virtual ~BeginDragHandler() = default; virtual 
 class DragHandler { public: virtual ~DragHandler() = default; virtual void OnDrag(PointerEventData& e) = 0; };
 class EndDragHandler { public: virtual ~EndDragHandler() = default; virtual void OnEndDrag(PointerEventData& e) = 0; };
 class DropHandler { public: virtual ~DropHandler() = default; virtual void OnDrop(PointerEventData& e) = 0; };
+class ScrollHandler { public: virtual ~ScrollHandler() = default; virtual void OnScroll(PointerEventData& e) = 0; };
 class SelectHandler { public: virtual ~SelectHandler() = default; virtual void OnSelect(BaseEventData& e) = 0; };
 class DeselectHandler { public: virtual ~DeselectHandler() = default; virtual void OnDeselect(BaseEventData& e) = 0; };
 
@@ -77,6 +80,12 @@ public:
     void PointerDown(int pointerId, Vector2 position, PointerButton button = PointerButton::Left);
     void PointerMove(int pointerId, Vector2 position);
     void PointerUp(int pointerId, Vector2 position);
+
+    // The mouse wheel turned this frame: the nearest scroll handler under the mouse hears it.
+    void Scroll(Vector2 position, Vector2 notches);
+
+    // Text typed this frame (the input's), for the focused widget.
+    std::string_view TypedText() const;
 
     // Graphics under a screen point that accept pointer input, topmost first.
     std::vector<UiRaycastHit> RaycastAll(Vector2 screen) const;

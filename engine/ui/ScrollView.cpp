@@ -107,6 +107,23 @@ void ScrollView::OnEndDrag(PointerEventData& e) {
     if (e.pointerId == m_DragPointer) m_Dragging = false;
 }
 
+void ScrollView::OnScroll(PointerEventData& e) {
+    RectNode* content = m_Content.Get();
+    if (!content || m_Dragging) return;
+    Vector2 delta = e.scrollDelta;
+    delta.y = -delta.y; // a notch up moves the content down, showing what is above
+    // A list that scrolls one way takes either wheel axis for that way.
+    if (m_Vertical && !m_Horizontal) {
+        if (std::fabs(delta.x) > std::fabs(delta.y)) delta.y = delta.x;
+        delta.x = 0.f;
+    } else if (m_Horizontal && !m_Vertical) {
+        if (std::fabs(delta.y) > std::fabs(delta.x)) delta.x = delta.y;
+        delta.y = 0.f;
+    }
+    StopMovement();
+    MoveContentTo(content->AnchoredPosition() + delta * m_ScrollSensitivity);
+}
+
 void ScrollView::LateUpdate() {
     RectNode* content = m_Content.Get();
     if (!content) return;

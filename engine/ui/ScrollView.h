@@ -16,7 +16,8 @@ class ScrollView : public Component,
                    public InitializePotentialDragHandler,
                    public BeginDragHandler,
                    public DragHandler,
-                   public EndDragHandler {
+                   public EndDragHandler,
+                   public ScrollHandler {
 public:
     RectNode* Content() const { return m_Content.Get(); }
     void SetContent(RectNode* content) { m_Content = Ref<RectNode>(content); }
@@ -52,6 +53,10 @@ public:
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
+    // A wheel notch up moves the content down by ScrollSensitivity units, showing what is above.
+    void OnScroll(PointerEventData& e) override;
+    float ScrollSensitivity() const { return m_ScrollSensitivity; }
+    void SetScrollSensitivity(float units) { m_ScrollSensitivity = units; }
 
 protected:
     void LateUpdate() override;
@@ -69,6 +74,7 @@ private:
     bool m_Vertical = true;
     bool m_Inertia = true;
     float m_Deceleration = 0.135f;
+    float m_ScrollSensitivity = 20.f;
     Vector2 m_Velocity{0.f};
     bool m_Dragging = false;
     int m_DragPointer = 0;

@@ -210,7 +210,13 @@ std::vector<DrawItem> UiService::BuildDrawList() {
     return items;
 }
 
-void UiService::OnFrameBegin() { m_Events.Process(); }
+void UiService::OnFrameBegin() {
+    m_Events.Process();
+    if (Input* input = m_App.Service<Input>(); input && input->MouseScroll() != 0.f) {
+        ApplyLayouts();
+        m_Events.Scroll(input->MousePosition(), {0.f, input->MouseScroll()});
+    }
+}
 
 void UiService::OnFrameEnd() { m_Gui.RunPass(); }
 

@@ -179,6 +179,20 @@ TEST_F(ScrollViewTest, DraggingScrollsAndCancelsTheClick) {
     EXPECT_NE(driver.TopmostAt({640, 385}), &row->GetObject());
 }
 
+TEST_F(ScrollViewTest, MouseWheelOverTheListScrollsIt) {
+    input().SetMousePosition({640, 360});
+    input().ScrollMouse(-2.f); // two notches down
+    device.Frame();
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 40.f);
+    input().ScrollMouse(5.f); // back up, past the top
+    device.Frame();
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 0.f);
+    input().SetMousePosition({100, 100}); // not over the list
+    input().ScrollMouse(-2.f);
+    device.Frame();
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 0.f);
+}
+
 TEST_F(ScrollViewTest, InertiaCarriesOnUntilStopped) {
     scroll->SetVelocity({0, 100});
     device.Frame();
