@@ -36,7 +36,7 @@ SavableItem::SavableItem(std::shared_ptr<const game::ItemData> data, int current
 
 SavableItem::SavableItem(Saved saved, Ref<Component> reporter)
     : m_SavedId(saved.itemId), m_SavedName(std::move(saved.itemName)),
-      m_CurrentPropertyValues(std::move(saved.propertyValues)), m_Reporter(std::move(reporter)) {
+      m_CurrentPropertyValues(ItemProperty::CloneAll(saved.propertyValues)), m_Reporter(std::move(reporter)) {
     m_OnPropertyChanged = Callback<ItemProperty::Value&>(m_Life, [this](ItemProperty::Value& value) {
         PropertyChanged.Send(value);
     });

@@ -32,8 +32,8 @@ public:
                 const ItemProperty::PropertyValueList* customPropertyValues = nullptr);
 
     // An instance restored from a saved form that carries only the definition's id (and name, for
-    // messages): it is not initialized until OnLoad binds it. Queries on it log through the
-    // reporter's device log while the reporter lives.
+    // messages): it is not initialized until OnLoad binds it. Its property values are clones of the
+    // saved ones. Queries on it log through the reporter's device log while the reporter lives.
     struct Saved {
         int itemId = -1;
         std::string itemName;

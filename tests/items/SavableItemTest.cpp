@@ -146,6 +146,7 @@ TEST(SavableItem, ARestoredInstanceIsBoundByOnLoad) {
     ASSERT_TRUE(axe.Initialized());
     EXPECT_EQ(axe.ItemData(), db->GetItemByName("Axe"));
     EXPECT_FLOAT_EQ(DurabilityOf(axe), 33.f) << "the restored values are kept";
+    EXPECT_NE(axe.GetPropertyValue("Durability"), saved.propertyValues[0]) << "as the instance's own copies";
 
     int changed = 0;
     auto life = std::make_shared<char>();
