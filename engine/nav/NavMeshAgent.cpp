@@ -175,7 +175,20 @@ void NavMeshAgent::Step(float dt) {
             step = 0.f;
         }
     }
-    if (pos != m_Location.position) m_Location = NavMeshService::Of(GetApp()).MoveAlongSurface(m_Location, pos);
+    if (pos != m_Location.position) {
+        auto& nav = NavMeshService::Of(GetApp());
+        m_Location = nav.MoveAlongSurface(m_Location, pos);
+        // Held back by the mesh (a long frame over many small polygons): find the way again from
+        // where it is, rather than cut a corner it has already counted as passed.
+        if (glm::distance(Vector2(m_Location.position.x, m_Location.position.z), Vector2(pos.x, pos.z)) > 0.05f) {
+            NavMeshPath path;
+            if (nav.PathFrom(m_Location, m_Destination, path)) {
+                m_Corners = std::move(path.corners);
+                m_Next = 1;
+                m_Status = path.status;
+            }
+        }
+    }
     if (HasPath() && RemainingDistance() <= m_StoppingDistance + 1e-4f) m_CurrentSpeed = 0.f; // arrived
     Apply(dt, direction);
 }

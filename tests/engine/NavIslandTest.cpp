@@ -50,5 +50,23 @@ TEST(NavIsland, AgentsCrossTheIslandBetweenSpawnPoints) {
     }
 }
 
+TEST(NavIsland, LongFramesStillFollowThePath) {
+    TestDevice d;
+    const content::IslandMap map = content::GenerateIsland();
+    NavMeshGeometry geometry;
+    content::AddIslandGeometry(map, geometry);
+    ASSERT_TRUE(NavMeshService::Of(d.app).Build(geometry, content::IslandNavMeshSettings(map)));
+    auto& o = d.scene().CreateObject("Runner");
+    o.GetTransform().SetPosition(map.spawnPoints[1].position);
+    auto& agent = o.AddComponent<NavMeshAgent>();
+    agent.SetSpeed(12.f);
+    agent.SetAcceleration(40.f);
+    ASSERT_TRUE(agent.SetDestination(map.spawnPoints[5].position));
+    for (int i = 0; i < 200; ++i) d.app.Step(0.3f); // 3.6 m a step
+    EXPECT_LT(agent.RemainingDistance(), 0.01f);
+    Vector3 at = o.GetTransform().Position(), goal = map.spawnPoints[5].position;
+    EXPECT_LT(glm::distance(Vector2(at.x, at.z), Vector2(goal.x, goal.z)), 1.1f);
+}
+
 } // namespace
 } // namespace ew
