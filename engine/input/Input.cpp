@@ -76,7 +76,7 @@ void Input::SetMousePosition(Vector2 position) {
     m_MousePosition = position;
     for (size_t b = 0; b < m_MouseHeld.size(); ++b)
         if (m_MouseHeld[b])
-            m_PointerQueue.push_back({PointerInput::Kind::Move, MousePointerId(static_cast<PointerButton>(b)),
+            QueuePointer({PointerInput::Kind::Move, MousePointerId(static_cast<PointerButton>(b)),
                                       position, static_cast<PointerButton>(b)});
 }
 
@@ -85,7 +85,7 @@ void Input::PressMouseButton(PointerButton button) {
     if (b >= m_MouseHeld.size() || m_MouseHeld[b]) return;
     m_MouseHeld[b] = true;
     m_MouseDown[b] = true;
-    m_PointerQueue.push_back({PointerInput::Kind::Down, MousePointerId(button), m_MousePosition, button});
+    QueuePointer({PointerInput::Kind::Down, MousePointerId(button), m_MousePosition, button});
 }
 
 void Input::ReleaseMouseButton(PointerButton button) {
@@ -93,7 +93,7 @@ void Input::ReleaseMouseButton(PointerButton button) {
     if (b >= m_MouseHeld.size() || !m_MouseHeld[b]) return;
     m_MouseHeld[b] = false;
     m_MouseUp[b] = true;
-    m_PointerQueue.push_back({PointerInput::Kind::Up, MousePointerId(button), m_MousePosition, button});
+    QueuePointer({PointerInput::Kind::Up, MousePointerId(button), m_MousePosition, button});
 }
 
 void Input::ScrollMouse(float notches) {
@@ -131,7 +131,7 @@ bool Input::BeginTouch(int fingerId, Vector2 position) {
         return false;
     }
     m_Touches.push_back({fingerId, position, Vector2(0.f), TouchPhase::Began});
-    m_PointerQueue.push_back({PointerInput::Kind::Down, fingerId, position, PointerButton::Left});
+    QueuePointer({PointerInput::Kind::Down, fingerId, position, PointerButton::Left});
     return true;
 }
 
@@ -141,7 +141,7 @@ void Input::MoveTouch(int fingerId, Vector2 position) {
     t->deltaPosition += position - t->position;
     t->position = position;
     if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
-    m_PointerQueue.push_back({PointerInput::Kind::Move, fingerId, position, PointerButton::Left});
+    QueuePointer({PointerInput::Kind::Move, fingerId, position, PointerButton::Left});
 }
 
 void Input::EndTouch(int fingerId) {
@@ -155,7 +155,7 @@ void Input::EndTouch(int fingerId, Vector2 position) {
     if (position != t->position) MoveTouch(fingerId, position);
     t = FindTouchMutable(fingerId);
     t->phase = TouchPhase::Ended;
-    m_PointerQueue.push_back({PointerInput::Kind::Up, fingerId, position, PointerButton::Left});
+    QueuePointer({PointerInput::Kind::Up, fingerId, position, PointerButton::Left});
 }
 
 // ---- raw reading ----
@@ -309,7 +309,21 @@ void Input::SetVirtualButton(std::string_view name, bool held) {
     (held ? button->down : button->up) = true;
 }
 
-std::vector<PointerInput> Input::TakePointerInputs() { return std::exchange(m_PointerQueue, {}); }
+void Input::QueuePointer(const PointerInput& input) {
+    // Nobody drains the queue on a device without an interface; keep it from growing forever.
+    if (m_PointerQueue.size() >= kMaxQueuedPointerInputs) {
+        if (!m_QueueOverflowLogged)
+            m_App.GetLog().Warning("[Input] - Too many pointer events are waiting; the oldest are dropped.");
+        m_QueueOverflowLogged = true;
+        m_PointerQueue.erase(m_PointerQueue.begin());
+    }
+    m_PointerQueue.push_back(input);
+}
+
+std::vector<PointerInput> Input::TakePointerInputs() {
+    m_QueueOverflowLogged = false;
+    return std::exchange(m_PointerQueue, {});
+}
 
 // ---- frames ----
 

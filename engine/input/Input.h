@@ -71,6 +71,7 @@ struct ButtonDefinition {
 class Input : public AppService {
 public:
     static constexpr int kMaxTouches = 10;
+    static constexpr size_t kMaxQueuedPointerInputs = 4096;
 
     // Comes with the engine's default axes and buttons (see DefineDefaults).
     explicit Input(App& app);
@@ -173,6 +174,7 @@ private:
     float VirtualValue(std::string_view name) const;
     static bool ValidPosition(Vector2 p);
     Touch* FindTouchMutable(int fingerId);
+    void QueuePointer(const PointerInput& input);
 
     App& m_App;
     static constexpr size_t kKeyCount = static_cast<size_t>(Key::Count);
@@ -190,6 +192,7 @@ private:
 
     std::vector<Touch> m_Touches;
     std::vector<PointerInput> m_PointerQueue;
+    bool m_QueueOverflowLogged = false;
 
     std::vector<AxisState> m_Axes;
     std::vector<ButtonDefinition> m_Buttons;

@@ -119,6 +119,17 @@ TEST_F(InputTest, TouchesHaveFramesAndBadOnesAreDropped) {
     EXPECT_TRUE(device.log.Contains("[Input] - Touch 99 dropped: too many fingers."));
 }
 
+TEST(InputQueueTest, PointerEventsNobodyTakesStopPilingUp) {
+    testkit::TestDevice device; // no interface on this device
+    Input& input = GetInput(device.app);
+    input.BeginTouch(0, {0, 0});
+    for (size_t i = 0; i < Input::kMaxQueuedPointerInputs + 10; ++i) input.MoveTouch(0, {float(i % 2), 0});
+    auto taken = input.TakePointerInputs();
+    EXPECT_EQ(taken.size(), Input::kMaxQueuedPointerInputs);
+    EXPECT_EQ(taken.back().kind, PointerInput::Kind::Move);
+    EXPECT_EQ(device.log.Count("Too many pointer events"), 1);
+}
+
 TEST_F(InputTest, NamedButtonsFromKeysMouseAndScreen) {
     input().SetVirtualButton("Interact", true);
     EXPECT_TRUE(input().GetButtonDown("Interact"));
