@@ -76,8 +76,8 @@ void Input::SetMousePosition(Vector2 position) {
     m_MousePosition = position;
     for (size_t b = 0; b < m_MouseHeld.size(); ++b)
         if (m_MouseHeld[b])
-            QueuePointer({PointerInput::Kind::Move, MousePointerId(static_cast<PointerButton>(b)),
-                                      position, static_cast<PointerButton>(b)});
+            QueuePointer({PointerInput::Kind::Move, MousePointerId(static_cast<PointerButton>(b)), position,
+                          static_cast<PointerButton>(b)});
 }
 
 void Input::PressMouseButton(PointerButton button) {
