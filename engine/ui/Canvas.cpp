@@ -53,7 +53,12 @@ Vector2 Canvas::ScreenSize() const {
     return {1280.f, 720.f};
 }
 
+void Canvas::SetWorldUnitsPerCanvasUnit(float scale) {
+    if (scale > 0.f && std::isfinite(scale)) m_WorldScale = scale;
+}
+
 float Canvas::ScaleFactor() const {
+    if (IsWorldSpace()) return 1.f;
     if (m_ScaleMode == ScaleMode::ConstantPixelSize) return m_ConstantScale;
     Vector2 screen = ScreenSize();
     float logWidth = std::log2(screen.x / m_ReferenceResolution.x);

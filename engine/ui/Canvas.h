@@ -13,6 +13,16 @@ class RectNode;
 class Canvas : public Component {
 public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    // A world-space canvas is a flat panel in the 3D scene (name labels over players): its size is
+    // its node's size delta, its draw items are in its own units, placed in the world by its
+    // object's transform times WorldUnitsPerCanvasUnit(); pointer input never hits it.
+    enum class RenderMode { ScreenSpace, WorldSpace };
+
+    RenderMode GetRenderMode() const { return m_RenderMode; }
+    void SetRenderMode(RenderMode mode) { m_RenderMode = mode; }
+    bool IsWorldSpace() const { return m_RenderMode == RenderMode::WorldSpace; }
+    float WorldUnitsPerCanvasUnit() const { return m_WorldScale; }
+    void SetWorldUnitsPerCanvasUnit(float scale);
 
     ScaleMode GetScaleMode() const { return m_ScaleMode; }
     void SetScaleMode(ScaleMode mode) { m_ScaleMode = mode; }
@@ -25,7 +35,7 @@ public:
     int SortingOrder() const { return m_SortingOrder; }
     void SetSortingOrder(int order) { m_SortingOrder = order; }
 
-    // Screen pixels per canvas unit.
+    // Screen pixels per canvas unit (1 for a world-space canvas).
     float ScaleFactor() const;
     Vector2 ScreenSize() const;
     // The canvas in canvas units.
@@ -47,6 +57,8 @@ protected:
 
 private:
     ScaleMode m_ScaleMode = ScaleMode::ScaleWithScreenSize;
+    RenderMode m_RenderMode = RenderMode::ScreenSpace;
+    float m_WorldScale = 0.01f;
     Vector2 m_ReferenceResolution{1280.f, 720.f};
     float m_Match = 0.5f;
     float m_ConstantScale = 1.f;

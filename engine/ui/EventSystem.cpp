@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include "engine/core/App.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UiService.h"
@@ -61,6 +62,7 @@ std::vector<UiRaycastHit> EventSystem::RaycastAll(Vector2 screen) const {
     std::vector<UiRaycastHit> hits;
     m_Ui.ForEachGraphic([&](Graphic& g, const GraphicContext& ctx) {
         if (!g.RaycastTarget() || !ctx.raycasts) return;
+        if (ctx.canvas && ctx.canvas->IsWorldSpace()) return; // a panel in the world is not touched
         if (ctx.clip && !ctx.clip->Contains(screen)) return;
         if (!ctx.toScreen.Invertible()) return;
         if (!ctx.localRect.Contains(ctx.toScreen.Inverse().Apply(screen))) return;

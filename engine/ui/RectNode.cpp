@@ -42,7 +42,7 @@ Rect ParentRect(const RectNode& node) {
 } // namespace
 
 Vector2 RectNode::SizeIn(const Rect& parent) const {
-    if (Canvas* c = m_RootCanvas.Get()) return c->Size();
+    if (Canvas* c = m_RootCanvas.Get()) return c->IsWorldSpace() ? m_SizeDelta : c->Size();
     return (m_AnchorMax - m_AnchorMin) * parent.Size() + m_SizeDelta;
 }
 
@@ -97,6 +97,7 @@ void RectNode::SetPivotScreenPosition(Vector2 screen) {
 
 Affine2 RectNode::LocalToParentIn(const Rect& parent) const {
     if (Canvas* c = m_RootCanvas.Get()) {
+        if (c->IsWorldSpace()) return {}; // its own units; the transform places it in the world
         float s = c->ScaleFactor();
         return {glm::mat2(s), c->ScreenSize() * 0.5f};
     }

@@ -1,6 +1,7 @@
 #include "engine/ui/UiService.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
@@ -137,6 +138,7 @@ void UiService::ForEachGraphic(const GraphicFn& fn) const {
         if (!root.ActiveInHierarchy()) continue;
         GraphicContext start;
         start.canvasSortingOrder = canvas->SortingOrder();
+        start.canvas = canvas;
         Walk(root, start, true, fn);
     }
 }
@@ -176,6 +178,11 @@ std::vector<DrawItem> UiService::BuildDrawList() {
         item.object = Ref<SceneObject>(&g.GetObject());
         item.order = static_cast<int>(items.size());
         item.canvasSortingOrder = ctx.canvasSortingOrder;
+        if (ctx.canvas && ctx.canvas->IsWorldSpace()) {
+            item.worldSpace = true;
+            item.worldTransform = ctx.canvas->GetTransform().LocalToWorldMatrix();
+            item.worldScale = ctx.canvas->WorldUnitsPerCanvasUnit();
+        }
         const Rect& r = ctx.localRect;
         item.corners = {ctx.toScreen.Apply(r.Min()), ctx.toScreen.Apply({r.xMin(), r.yMax()}),
                         ctx.toScreen.Apply(r.Max()), ctx.toScreen.Apply({r.xMax(), r.yMin()})};

@@ -34,6 +34,7 @@ struct GraphicContext {
     float opacity = 1.f;       // of the opacity groups above and on it
     bool raycasts = true;      // no group above stops pointer input
     int canvasSortingOrder = 0;
+    const Canvas* canvas = nullptr;
 };
 
 // One graphic as it is to be drawn, back to front in list order.
@@ -44,6 +45,11 @@ struct DrawItem {
     Ref<SceneObject> object;
     int order = 0;                    // position in the list
     int canvasSortingOrder = 0;
+    // On a world-space canvas the corners and boxes are in canvas units, and the item is drawn at
+    // worldTransform x (corner x worldScale, corner y x worldScale, 0).
+    bool worldSpace = false;
+    Matrix4 worldTransform{1.f};
+    float worldScale = 1.f;
     std::array<Vector2, 4> corners{}; // screen: bottom-left, top-left, top-right, bottom-right
     Rect screenRect;                  // box around the corners
     std::optional<Rect> clip;         // draw only inside this screen box
@@ -80,7 +86,8 @@ public:
     // Canvases register themselves while enabled.
     void Register(Canvas& canvas);
     void Unregister(Canvas& canvas);
-    // Back to front: by sorting order, then by the order they were enabled.
+    // Back to front: by sorting order, then by the order they were enabled; world-space canvases
+    // are listed too (the draw list keeps them apart by their flag).
     std::vector<Canvas*> Canvases() const;
 
     // Lays out every vertical layout group, parents first.

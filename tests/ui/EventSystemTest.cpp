@@ -58,6 +58,27 @@ TEST_F(EventSystemTest, DrawListCarriesWhatTheClientPaints) {
     EXPECT_EQ(items[1].runs[1].color, Color(0, 1, 0, 0.5f));
 }
 
+TEST_F(EventSystemTest, WorldSpaceLabelsAreDrawnInTheirOwnUnitsAndNeverHit) {
+    SceneObject& labelRoot = device.scene().CreateObject("NickLabel");
+    Canvas& world = labelRoot.AddComponent<Canvas>();
+    world.SetRenderMode(Canvas::RenderMode::WorldSpace);
+    world.SetWorldUnitsPerCanvasUnit(0.01f);
+    labelRoot.GetComponent<RectNode>()->SetSizeDelta({200, 40});
+    labelRoot.GetTransform().SetPosition({5, 2, 3});
+    SceneObject& label = Widget("Name", &labelRoot);
+    label.GetComponent<RectNode>()->Stretch();
+    label.AddComponent<Text>().SetText("Player4821");
+
+    auto items = ui.BuildDrawList();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(items[0].worldSpace);
+    EXPECT_EQ(items[0].screenRect, Rect(-100, -20, 200, 40));
+    EXPECT_FLOAT_EQ(items[0].worldScale, 0.01f);
+    EXPECT_FLOAT_EQ(items[0].worldTransform[3][0], 5.f);
+    EXPECT_EQ(driver.TopmostAt({0, 0}), nullptr);
+    EXPECT_EQ(driver.TopmostAt(Center()), nullptr);
+}
+
 TEST_F(EventSystemTest, TapOnOverlappedWidgetsReachesOnlyTheTopOne) {
     int lower = 0, upper = 0;
     ButtonWidget("Lower").onClick.AddListener([&] { ++lower; });
