@@ -71,13 +71,25 @@ void Input::SetMousePosition(Vector2 position) {
         m_App.GetLog().Warning("[Input] - A mouse position that is not a number was dropped.");
         return;
     }
+    if (position == m_MousePosition && m_MouseKnown) return;
     if (!m_MouseKnown) m_MouseAtFrameStart = position; // no jump on the first report
     m_MouseKnown = true;
     m_MousePosition = position;
+    bool anyHeld = false;
     for (size_t b = 0; b < m_MouseHeld.size(); ++b)
-        if (m_MouseHeld[b])
+        if (m_MouseHeld[b]) {
+            anyHeld = true;
             QueuePointer({PointerInput::Kind::Move, MousePointerId(static_cast<PointerButton>(b)), position,
                           static_cast<PointerButton>(b)});
+        }
+    if (anyHeld) return;
+    // A mouse moving with no button held only changes what it hovers; one report a frame is enough.
+    if (!m_PointerQueue.empty() && m_PointerQueue.back().kind == PointerInput::Kind::Move &&
+        m_PointerQueue.back().pointerId == MousePointerId(PointerButton::Left) && !m_MouseHeld[0]) {
+        m_PointerQueue.back().position = position;
+        return;
+    }
+    QueuePointer({PointerInput::Kind::Move, MousePointerId(PointerButton::Left), position, PointerButton::Left});
 }
 
 void Input::PressMouseButton(PointerButton button) {

@@ -98,6 +98,25 @@ void EventSystem::SetSelected(SceneObject* object) {
     m_SelectionGuard = false;
 }
 
+SceneObject* EventSystem::Hovered(int pointerId) const {
+    auto it = m_Hover.find(pointerId);
+    return it == m_Hover.end() ? nullptr : it->second.Get();
+}
+
+void EventSystem::UpdateHover(int pointerId, Vector2 position, bool leave) {
+    SceneObject* now = leave ? nullptr : FindHandler<PointerEnterHandler>(Raycast(position));
+    SceneObject* before = Hovered(pointerId);
+    if (now == before) return;
+    PointerEventData e;
+    if (auto* p = Pointer(pointerId)) e = *p;
+    e.pointerId = pointerId;
+    e.position = position;
+    if (now) m_Hover[pointerId] = Ref<SceneObject>(now);
+    else m_Hover.erase(pointerId);
+    Execute<PointerExitHandler>(before, [&](PointerExitHandler& h) { h.OnPointerExit(e); });
+    Execute<PointerEnterHandler>(now, [&](PointerEnterHandler& h) { h.OnPointerEnter(e); });
+}
+
 void EventSystem::PointerDown(int pointerId, Vector2 position, PointerButton button) {
     if (auto* old = Pointer(pointerId); old && old->pressed)
         PointerUp(pointerId, old->position); // a lost release: finish the old press first
@@ -109,6 +128,7 @@ void EventSystem::PointerDown(int pointerId, Vector2 position, PointerButton but
     e.pressPosition = position;
     e.eligibleForClick = true;
     e.pressed = true;
+    if (pointerId >= 0 || pointerId == MousePointerId(PointerButton::Left)) UpdateHover(pointerId, position, false);
     SceneObject* hit = Raycast(position);
     e.pointerCurrentRaycast = Ref<SceneObject>(hit);
     e.rawPointerPress = Ref<SceneObject>(hit);
@@ -126,6 +146,7 @@ void EventSystem::PointerDown(int pointerId, Vector2 position, PointerButton but
 }
 
 void EventSystem::PointerMove(int pointerId, Vector2 position) {
+    if (pointerId >= 0 || pointerId == MousePointerId(PointerButton::Left)) UpdateHover(pointerId, position, false);
     auto it = m_Pointers.find(pointerId);
     if (it == m_Pointers.end() || !it->second.pressed) return;
     PointerEventData& e = it->second;
@@ -170,6 +191,7 @@ void EventSystem::PointerUp(int pointerId, Vector2 position) {
         if (SceneObject* d = e.pointerDrag.Get()) Execute<EndDragHandler>(d, [&](EndDragHandler& h) { h.OnEndDrag(e); });
     }
     m_Pointers.erase(pointerId);
+    if (pointerId >= 0) UpdateHover(pointerId, position, true); // a lifted finger is over nothing
 }
 
 } // namespace ew

@@ -9,6 +9,10 @@
 // the pointer has moved dragThreshold pixels from where it went down (at once for handlers that
 // turn the threshold off), and then takes the press away from a different pressed object.
 //
+// Hover: the nearest enter/exit handler under a pointer hears OnPointerEnter when the pointer comes
+// over it and OnPointerExit when it leaves (a finger is over what it touches while it is down; the
+// mouse always is).
+//
 // Selection: pressing an object whose selectable differs from the selected one deselects it; the
 // selectable that was pressed then selects itself. The old selection always hears OnDeselect
 // before the new one hears OnSelect.
@@ -57,6 +61,8 @@ class BeginDragHandler { public: virtual ~BeginDragHandler() = default; virtual 
 class DragHandler { public: virtual ~DragHandler() = default; virtual void OnDrag(PointerEventData& e) = 0; };
 class EndDragHandler { public: virtual ~EndDragHandler() = default; virtual void OnEndDrag(PointerEventData& e) = 0; };
 class DropHandler { public: virtual ~DropHandler() = default; virtual void OnDrop(PointerEventData& e) = 0; };
+class PointerEnterHandler { public: virtual ~PointerEnterHandler() = default; virtual void OnPointerEnter(PointerEventData& e) = 0; };
+class PointerExitHandler { public: virtual ~PointerExitHandler() = default; virtual void OnPointerExit(PointerEventData& e) = 0; };
 class ScrollHandler { public: virtual ~ScrollHandler() = default; virtual void OnScroll(PointerEventData& e) = 0; };
 class SelectHandler { public: virtual ~SelectHandler() = default; virtual void OnSelect(BaseEventData& e) = 0; };
 class DeselectHandler { public: virtual ~DeselectHandler() = default; virtual void OnDeselect(BaseEventData& e) = 0; };
@@ -101,6 +107,8 @@ public:
     int TouchCount() const;
     const PointerEventData* Pointer(int pointerId) const;
     bool IsPointerDown(int pointerId) const;
+    // The object a pointer is over (its nearest enter/exit handler), or none.
+    SceneObject* Hovered(int pointerId) const;
 
     // The nearest object from start up through its ancestors with an active, enabled component of
     // type H; none when there is none.
@@ -134,7 +142,10 @@ private:
     App& m_App;
     UiService& m_Ui;
     float m_DragThreshold = 10.f;
+    void UpdateHover(int pointerId, Vector2 position, bool leave);
+
     std::map<int, PointerEventData> m_Pointers;
+    std::map<int, Ref<SceneObject>> m_Hover;
     Ref<SceneObject> m_Selected;
     bool m_SelectionGuard = false;
 };

@@ -14,6 +14,7 @@ void Selectable::Awake() {
 
 void Selectable::OnDisable() {
     m_Pressed = false;
+    m_Hovered = false;
     // A disabled widget cannot stay the selected element.
     if (auto* ui = GetApp().Service<UiService>(); ui && ui->Events().SelectedObject() == &GetObject())
         ui->Events().ClearSelection();
@@ -43,6 +44,7 @@ Selectable::State Selectable::CurrentState() const {
     if (!IsInteractable()) return State::Disabled;
     if (m_Pressed) return State::Pressed;
     if (m_Selected) return State::Selected;
+    if (m_Hovered) return State::Highlighted;
     return State::Normal;
 }
 
@@ -50,6 +52,7 @@ Color Selectable::CurrentTint() const {
     Color c;
     switch (CurrentState()) {
     case State::Normal: c = m_Colors.normalColor; break;
+    case State::Highlighted: c = m_Colors.highlightedColor; break;
     case State::Pressed: c = m_Colors.pressedColor; break;
     case State::Selected: c = m_Colors.selectedColor; break;
     case State::Disabled: c = m_Colors.disabledColor; break;
@@ -89,6 +92,16 @@ void Selectable::OnDeselect(BaseEventData&) {
     m_Selected = false;
     ApplyTint();
     onDeselect.Invoke();
+}
+
+void Selectable::OnPointerEnter(PointerEventData&) {
+    m_Hovered = true;
+    ApplyTint();
+}
+
+void Selectable::OnPointerExit(PointerEventData&) {
+    m_Hovered = false;
+    ApplyTint();
 }
 
 // ---- Button ----

@@ -24,9 +24,12 @@ class Selectable : public Component,
                    public PointerDownHandler,
                    public PointerUpHandler,
                    public SelectHandler,
-                   public DeselectHandler {
+                   public DeselectHandler,
+                   public PointerEnterHandler,
+                   public PointerExitHandler {
 public:
-    enum class State { Normal, Pressed, Selected, Disabled };
+    // Disabled first, then pressed, selected, highlighted (a pointer over it), normal.
+    enum class State { Normal, Highlighted, Pressed, Selected, Disabled };
 
     bool Interactable() const { return m_Interactable; }
     void SetInteractable(bool interactable);
@@ -43,6 +46,7 @@ public:
     Color CurrentTint() const;
     bool IsPressed() const { return m_Pressed; }
     bool IsSelected() const { return m_Selected; }
+    bool IsHighlighted() const { return m_Hovered; }
 
     // Makes this the selected element of the interface.
     void Select();
@@ -54,6 +58,8 @@ public:
     void OnPointerUp(PointerEventData& e) override;
     void OnSelect(BaseEventData& e) override;
     void OnDeselect(BaseEventData& e) override;
+    void OnPointerEnter(PointerEventData& e) override;
+    void OnPointerExit(PointerEventData& e) override;
 
 protected:
     void Awake() override;
@@ -66,6 +72,7 @@ private:
     ColorBlock m_Colors;
     bool m_Pressed = false;
     bool m_Selected = false;
+    bool m_Hovered = false;
 };
 
 class Button : public Selectable, public PointerClickHandler {

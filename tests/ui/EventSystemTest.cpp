@@ -278,6 +278,29 @@ TEST_F(EventSystemTest, MouseButtonsArePointersToo) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(EventSystemTest, HoverHighlightsUnderTheMouseAndTheFinger) {
+    Button& ok = ButtonWidget("Ok");
+    Image& image = *ok.GetComponent<Image>();
+    input().SetMousePosition({10, 10});
+    input().SetMousePosition({600, 340}); // two moves before a frame make one hover change
+    device.Frame();
+    EXPECT_EQ(ui.Events().Hovered(MousePointerId(PointerButton::Left)), &ok.GetObject());
+    EXPECT_EQ(ok.CurrentState(), Selectable::State::Highlighted);
+    EXPECT_EQ(image.Tint(), ok.Colors().highlightedColor);
+    input().SetMousePosition({10, 10});
+    device.Frame();
+    EXPECT_EQ(ok.CurrentState(), Selectable::State::Normal);
+    EXPECT_EQ(ui.Events().Hovered(MousePointerId(PointerButton::Left)), nullptr);
+
+    // A finger is over what it presses until it lifts; pressed wins over highlighted.
+    driver.Press("Ok");
+    EXPECT_TRUE(ok.IsHighlighted());
+    EXPECT_EQ(ok.CurrentState(), Selectable::State::Pressed);
+    driver.Release();
+    EXPECT_FALSE(ok.IsHighlighted());
+    EXPECT_EQ(ok.CurrentState(), Selectable::State::Selected);
+}
+
 TEST_F(EventSystemTest, DestroyedPressTargetIsNoProblem) {
     int clicks = 0;
     Button& button = ButtonWidget("Ok");
