@@ -96,6 +96,10 @@ public:
     ObjectTemplates& Templates() { return m_Templates; }
     RoutineScheduler& Routines() { return m_Routines; }
     FrameDispatcher& Dispatcher() { return m_Dispatcher; }
+    // Counts moves of any transform of this device, so caches of world poses (physics) know
+    // when to look again without walking every object.
+    uint64_t TransformVersion() const { return m_TransformVersion; }
+    void NoteTransformMoved() { ++m_TransformVersion; }
 
     // Runs one frame of the given length in seconds.
     void Step(float deltaSeconds);
@@ -152,6 +156,7 @@ private:
     std::vector<PendingDestroy> m_Delayed;
     std::vector<std::shared_ptr<LifeToken>> m_PendingDestroys;
     bool m_QuitRequested = false;
+    uint64_t m_TransformVersion = 0;
 };
 
 } // namespace ew

@@ -1,5 +1,6 @@
 #include "engine/core/Transform.h"
 
+#include "engine/core/App.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Rotation.h"
@@ -17,10 +18,28 @@ Vector3 SafeDivide(const Vector3& a, const Vector3& b) {
 }
 } // namespace
 
-void Transform::SetLocalRotation(const Quaternion& q) { m_LocalRotation = glm::normalize(q); }
+void Transform::Moved() { m_Owner.GetScene().GetApp().NoteTransformMoved(); }
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    m_LocalPosition = p;
+    Moved();
+}
+
+void Transform::SetLocalScale(const Vector3& s) {
+    m_LocalScale = s;
+    Moved();
+}
+
+void Transform::SetLocalRotation(const Quaternion& q) {
+    m_LocalRotation = glm::normalize(q);
+    Moved();
+}
 
 Vector3 Transform::LocalEulerAngles() const { return ToEuler(m_LocalRotation); }
-void Transform::SetLocalEulerAngles(const Vector3& degrees) { m_LocalRotation = Euler(degrees); }
+void Transform::SetLocalEulerAngles(const Vector3& degrees) {
+    m_LocalRotation = Euler(degrees);
+    Moved();
+}
 
 Transform* Transform::Parent() const {
     SceneObject* p = m_Owner.Parent();
@@ -45,11 +64,13 @@ Vector3 Transform::LossyScale() const {
 void Transform::SetPosition(const Vector3& p) {
     const Transform* parent = Parent();
     m_LocalPosition = parent ? parent->InverseTransformPoint(p) : p;
+    Moved();
 }
 
 void Transform::SetRotation(const Quaternion& q) {
     const Transform* parent = Parent();
     m_LocalRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * q : q);
+    Moved();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -108,6 +129,7 @@ void Transform::Rotate(const Vector3& eulerDegrees, bool inWorldSpace) {
     Quaternion r = Euler(eulerDegrees);
     if (inWorldSpace) SetRotation(r * Rotation());
     else m_LocalRotation = glm::normalize(m_LocalRotation * r);
+    Moved();
 }
 
 void Transform::LookAt(const Vector3& worldTarget, const Vector3& worldUp) {
@@ -147,6 +169,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         m_LocalScale = p ? SafeDivide(worldScale, p->LossyScale()) : worldScale;
     }
 
+    Moved();
     bool nowActive = m_Owner.ActiveInHierarchy();
     if (wasActive != nowActive) m_Owner.PropagateActivation(nowActive);
 }

@@ -20,9 +20,9 @@ public:
     const Vector3& LocalPosition() const { return m_LocalPosition; }
     const Quaternion& LocalRotation() const { return m_LocalRotation; }
     const Vector3& LocalScale() const { return m_LocalScale; }
-    void SetLocalPosition(const Vector3& p) { m_LocalPosition = p; }
+    void SetLocalPosition(const Vector3& p);
     void SetLocalRotation(const Quaternion& q);
-    void SetLocalScale(const Vector3& s) { m_LocalScale = s; }
+    void SetLocalScale(const Vector3& s);
     Vector3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
 
@@ -70,6 +70,8 @@ public:
     Transform* Find(std::string_view name) const;
 
 private:
+    void Moved();
+
     SceneObject& m_Owner;
     Vector3 m_LocalPosition{0.f};
     Quaternion m_LocalRotation{1.f, 0.f, 0.f, 0.f};
