@@ -1,6 +1,10 @@
 // Navigation on the island: building its mesh at scene load, and path queries across it.
 #include "content/island/IslandMap.h"
 #include "content/island/IslandNavigation.h"
+#include "content/island/IslandScene.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/core/App.h"
 #include "engine/nav/NavMeshService.h"
 
@@ -35,6 +39,18 @@ void BM_NavMeshBuildIsland(benchmark::State& state) {
 }
 // 0: one worker per core; 1: a single thread.
 BENCHMARK(BM_NavMeshBuildIsland)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// As at scene load: gather the terrain, its tree trunks and the static colliders, then build.
+void BM_IslandSceneLoadNavMesh(benchmark::State& state) {
+    App app(AppOptions{.name = "bench", .consoleLog = false});
+    const content::IslandMap map = content::GenerateIsland();
+    app.Scenes().Register(1, "Island", [&map](Scene& s) { content::BuildIslandTerrain(s, map); });
+    app.Scenes().LoadSceneNow(1);
+    auto* surface = app.Scenes().ActiveScene().FindFirstComponent<NavMeshSurface>();
+    for (auto _ : state) benchmark::DoNotOptimize(surface->Build());
+    state.counters["polygons"] = NavMeshService::Of(app).PolygonCount();
+}
+BENCHMARK(BM_IslandSceneLoadNavMesh)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PathAcrossIsland(benchmark::State& state) {
     Island island;
