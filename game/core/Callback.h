@@ -33,6 +33,7 @@ template <typename C, typename F> struct MemberClass<F C::*> { using type = C; }
 } // namespace detail
 
 template <typename Signature> class Delegate;
+template <typename Signature> class CallbackList;
 
 template <typename R, typename... Args>
 class Delegate<R(Args...)> {
@@ -43,19 +44,19 @@ public:
     template <typename T, typename PM>
         requires std::is_member_function_pointer_v<PM> && std::is_base_of_v<EngineObject, T>
     Delegate(T& object, PM method) {
-        BindMember(&object, method);
-        m_Token = object.Token();
-        m_Guard = Guard::Token;
+        if (!BindMember(&object, method)) return;
+        m_Keep = object.Token();
+        m_Life = object.Token().get();
     }
 
     // A member function of a plain object owned through shared_ptr; guarded by a weak pointer.
     template <typename T, typename PM>
         requires std::is_member_function_pointer_v<PM>
     Delegate(const std::shared_ptr<T>& object, PM method) {
-        if (!object) return;
-        BindMember(object.get(), method);
-        m_Owner = object;
-        m_Guard = Guard::Weak;
+        if (!object || !BindMember(object.get(), method)) return;
+        auto owner = std::make_shared<const std::weak_ptr<const void>>(object);
+        m_WeakOwner = owner.get();
+        m_Keep = std::move(owner);
     }
 
     // A plain function.
@@ -66,7 +67,6 @@ public:
         static_assert(sizeof(F*) <= sizeof(detail::TargetBytes));
         std::memcpy(m_Target.bytes, &function, sizeof function);
         m_Invoke = &InvokeFunction<F>;
-        m_Kind = Kind::Function;
     }
 
     // A lambda that lives no longer than its owner, a scene object or component.
@@ -74,9 +74,9 @@ public:
         requires(!std::is_member_function_pointer_v<std::decay_t<F>>) &&
                 std::is_invocable_v<std::decay_t<F>&, const Args&...>
     Delegate(const EngineObject& owner, F&& lambda) {
-        BindClosure(std::forward<F>(lambda));
-        m_Token = owner.Token();
-        m_Guard = Guard::Token;
+        auto& box = BindClosure(std::forward<F>(lambda));
+        box.token = owner.Token();
+        m_Life = box.token.get();
     }
 
     // A lambda that lives no longer than a plain object owned through shared_ptr.
@@ -85,9 +85,9 @@ public:
                 std::is_invocable_v<std::decay_t<F>&, const Args&...>
     Delegate(const std::shared_ptr<T>& owner, F&& lambda) {
         if (!owner) return;
-        BindClosure(std::forward<F>(lambda));
-        m_Owner = owner;
-        m_Guard = Guard::Weak;
+        auto& box = BindClosure(std::forward<F>(lambda));
+        box.owner = owner;
+        m_WeakOwner = &box.owner;
     }
 
     // A lambda with no owner: only for closures that capture nothing that can die before the list.
@@ -99,55 +99,65 @@ public:
         return d;
     }
 
-    explicit operator bool() const { return m_Kind != Kind::Empty; }
+    explicit operator bool() const { return m_Invoke != nullptr; }
 
-    // False once the guarding object is gone (and for an empty delegate).
-    bool IsAlive() const {
-        switch (m_Guard) {
-        case Guard::None: return m_Kind != Kind::Empty;
-        case Guard::Token: return m_Token->target != nullptr;
-        case Guard::Weak: return !m_Owner.expired();
-        }
-        return false;
-    }
+    // False once the guarding object is gone, and for an empty delegate.
+    bool IsAlive() const { return m_Invoke && GuardAlive(); }
 
     // The caller checks IsAlive() first.
     R InvokeUnchecked(const Args&... args) const { return m_Invoke(m_Object, m_Target, args...); }
 
     // The same registration: same object and member, same function, or copies of one lambda delegate.
+    // (A member function pointer is never all zero bytes, so the three kinds never match each other.)
     bool SameAs(const Delegate& other) const {
-        return m_Kind != Kind::Empty && m_Kind == other.m_Kind && m_Object == other.m_Object &&
-               m_Target == other.m_Target && m_Token == other.m_Token &&
-               !m_Owner.owner_before(other.m_Owner) && !other.m_Owner.owner_before(m_Owner);
+        return m_Invoke && other.m_Invoke && m_Object == other.m_Object && m_Target == other.m_Target &&
+               m_Life == other.m_Life;
     }
 
 private:
-    enum class Kind : unsigned char { Empty, Member, Function, Closure };
-    enum class Guard : unsigned char { None, Token, Weak };
+    template <typename> friend class CallbackList;
+
     // The target is passed by value: a call may add to the list holding this delegate and move it.
     using Invoker = R (*)(void* object, detail::TargetBytes target, const Args&... args);
 
+    template <typename Fn>
+    struct ClosureBox {
+        template <typename F>
+        explicit ClosureBox(F&& f) : fn(std::forward<F>(f)) {}
+        std::shared_ptr<LifeToken> token;
+        std::weak_ptr<const void> owner;
+        Fn fn;
+    };
+
+    // Lists call this for every entry on every call: one test for each common case.
+    bool GuardAlive() const {
+        if (m_Life) return m_Life->target != nullptr;
+        if (m_WeakOwner) return !m_WeakOwner->expired();
+        return true;
+    }
+
     template <typename T, typename PM>
-    void BindMember(T* object, PM method) {
+    bool BindMember(T* object, PM method) {
         using C = typename detail::MemberClass<PM>::type;
         static_assert(std::is_base_of_v<C, T>, "the member function must belong to the object's class");
         static_assert(sizeof(PM) <= sizeof(detail::TargetBytes));
         static_assert(std::is_invocable_v<PM, C*, const Args&...>, "the member function cannot take these arguments");
-        if (!method) return;
+        if (!method) return false;
         m_Object = const_cast<void*>(static_cast<const void*>(static_cast<const C*>(object)));
         std::memcpy(m_Target.bytes, &method, sizeof method);
         m_Invoke = &InvokeMember<C, PM>;
-        m_Kind = Kind::Member;
+        return true;
     }
 
     template <typename F>
-    void BindClosure(F&& lambda) {
+    ClosureBox<std::decay_t<F>>& BindClosure(F&& lambda) {
         using Fn = std::decay_t<F>;
-        auto closure = std::make_shared<Fn>(std::forward<F>(lambda));
-        m_Object = closure.get();
-        m_Closure = std::move(closure);
+        auto box = std::make_shared<ClosureBox<Fn>>(std::forward<F>(lambda));
+        ClosureBox<Fn>& ref = *box;
+        m_Object = &ref.fn;
         m_Invoke = &InvokeClosure<Fn>;
-        m_Kind = Kind::Closure;
+        m_Keep = std::move(box);
+        return ref;
     }
 
     template <typename C, typename PM>
@@ -172,14 +182,14 @@ private:
         else return static_cast<R>((*static_cast<Fn*>(object))(args...));
     }
 
+    // What a call reads. Null m_Invoke is an empty delegate (or, inside a list, a removed entry).
     Invoker m_Invoke = nullptr;
     void* m_Object = nullptr;
     detail::TargetBytes m_Target;
-    Kind m_Kind = Kind::Empty;
-    Guard m_Guard = Guard::None;
-    std::shared_ptr<LifeToken> m_Token;
-    std::weak_ptr<const void> m_Owner;
-    std::shared_ptr<void> m_Closure;
+    const LifeToken* m_Life = nullptr;                     // the token guard, kept alive by m_Keep
+    const std::weak_ptr<const void>* m_WeakOwner = nullptr; // the weak guard, kept alive by m_Keep
+    // What keeps the target and its guard alive: a life token, a weak owner or a closure box.
+    std::shared_ptr<const void> m_Keep;
 };
 
 // A listener: runs, returns nothing.
@@ -194,8 +204,6 @@ using Tryer = Delegate<bool(Args...)>;
 // it runs the entries present when it began, in order of registration; an entry added meanwhile
 // first runs on the next call; an entry removed meanwhile is skipped if it has not run yet.
 // Entries whose guarding object is gone are never run and are dropped.
-template <typename Signature> class CallbackList;
-
 template <typename R, typename... Args>
 class CallbackList<R(Args...)> {
 public:
@@ -209,17 +217,17 @@ public:
     void Add(Item item) {
         if (!item) return;
         if (m_Depth == 0) DropDead();
-        m_Entries.push_back(Entry{std::move(item), false});
+        m_Entries.push_back(std::move(item));
     }
 
-    // Takes away the matching registration added last; false when there is none.
+    // Takes away the matching live registration added last; false when there is none.
     bool Remove(const Item& item) {
         for (size_t i = m_Entries.size(); i-- > 0;) {
-            Entry& e = m_Entries[i];
-            if (e.removed || !e.item.SameAs(item)) continue;
+            Item& e = m_Entries[i];
+            if (!e.SameAs(item) || !e.GuardAlive()) continue;
             if (m_Depth > 0) {
                 // The entry may be running right now: mark it, free it after the outermost call.
-                e.removed = true;
+                e.m_Invoke = nullptr;
                 ++m_Holes;
             } else {
                 m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
@@ -233,7 +241,7 @@ public:
     size_t Count() const {
         size_t n = 0;
         for (auto& e : m_Entries)
-            if (!e.removed && e.item.IsAlive()) ++n;
+            if (e.IsAlive()) ++n;
         return n;
     }
     bool Empty() const { return Count() == 0; }
@@ -256,11 +264,6 @@ public:
     }
 
 private:
-    struct Entry {
-        Item item;
-        bool removed;
-    };
-
     // Undoes the call depth even when a callback throws, which stops the rest of that one call.
     struct DepthScope {
         explicit DepthScope(CallbackList& list) : list(list) { ++list.m_Depth; }
@@ -272,33 +275,34 @@ private:
 
     template <typename Fn>
     bool Visit(Fn&& fn) {
+        if (m_Entries.empty()) return true;
         DepthScope scope(*this);
         const size_t count = m_Entries.size();
         for (size_t i = 0; i < count; ++i) {
-            Entry& e = m_Entries[i];
-            if (e.removed) continue;
-            if (!e.item.IsAlive()) {
-                e.removed = true;
+            Item& e = m_Entries[i];
+            if (!e.m_Invoke) continue; // removed during this call
+            if (!e.GuardAlive()) {
+                e.m_Invoke = nullptr;
                 ++m_Holes;
                 continue;
             }
-            // Entry references may be invalidated by the call; nothing of e is read after it.
-            if (!fn(e.item)) return false;
+            // The call may move the entries; nothing of e is read after it.
+            if (!fn(e)) return false;
         }
         return true;
     }
 
     void Compact() {
-        std::erase_if(m_Entries, [](const Entry& e) { return e.removed; });
+        std::erase_if(m_Entries, [](const Item& e) { return !e.m_Invoke; });
         m_Holes = 0;
     }
 
     void DropDead() {
-        std::erase_if(m_Entries, [](const Entry& e) { return e.removed || !e.item.IsAlive(); });
+        std::erase_if(m_Entries, [](const Item& e) { return !e.IsAlive(); });
         m_Holes = 0;
     }
 
-    std::vector<Entry> m_Entries;
+    std::vector<Item> m_Entries;
     size_t m_Holes = 0;
     int m_Depth = 0;
 };
