@@ -265,12 +265,16 @@ public:
 
 private:
     // Undoes the call depth even when a callback throws, which stops the rest of that one call.
+    // It writes back the depth it read rather than decrementing, so back-to-back calls do not wait
+    // on each other's read-modify-write of the counter.
     struct DepthScope {
-        explicit DepthScope(CallbackList& list) : list(list) { ++list.m_Depth; }
+        explicit DepthScope(CallbackList& list) : list(list), outer(list.m_Depth) { list.m_Depth = outer + 1; }
         ~DepthScope() {
-            if (--list.m_Depth == 0 && list.m_Holes > 0) list.Compact();
+            list.m_Depth = outer;
+            if (outer == 0 && list.m_Holes > 0) list.Compact();
         }
         CallbackList& list;
+        const int outer;
     };
 
     template <typename Fn>
