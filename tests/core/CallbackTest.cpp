@@ -212,6 +212,24 @@ TEST_F(CallbackFixture, ANestedCallRunsEveryoneAndKeepsTheOuterCallIntact) {
     EXPECT_EQ(journal, (Journal{"first 0", "first 1", "second 1", "second 0"}));
 }
 
+TEST_F(CallbackFixture, ARemovalInsideANestedCallIsSettledOnlyWhenTheOuterCallEnds) {
+    Message<int> message;
+    Callback<int> c(b, [&](int depth) { journal.push_back("c " + std::to_string(depth)); });
+    message.AddListener(Callback<int>(a, [&](int depth) {
+        journal.push_back("a " + std::to_string(depth));
+        if (depth == 0) message.Send(1);
+    }));
+    message.AddListener(Callback<int>(a, [&](int depth) {
+        journal.push_back("b " + std::to_string(depth));
+        if (depth == 1) message.RemoveListener(c);
+    }));
+    message.AddListener(c);
+    message.AddListener(Callback<int>(b, [&](int depth) { journal.push_back("d " + std::to_string(depth)); }));
+    message.Send(0);
+    EXPECT_EQ(journal, (Journal{"a 0", "a 1", "b 1", "d 1", "b 0", "d 0"}));
+    EXPECT_EQ(message.ListenerCount(), 3u);
+}
+
 TEST_F(CallbackFixture, AThrowingListenerStopsThatCallOnlyAndTheListStaysUsable) {
     Message<> message;
     bool fail = true;
