@@ -92,6 +92,10 @@ public:
     void SetMessageProcessing(bool running) { m_Processing = running; }
     bool MessageProcessing() const { return m_Processing; }
     std::size_t QueuedMessages() const { return m_Queue.size(); }
+    // Pushes what was sent since the last service out now.
+    void Flush() {
+        if (!m_Offline && m_State != ClientState::Disconnected) m_Transport.Flush();
+    }
 
     bool JoinLobby(const LobbyKey& lobby);
     bool LeaveLobby();
