@@ -1,0 +1,314 @@
+// Load tool for the room service: R rooms of P bot clients over UDP that stream at a fixed rate and
+// send reliable procedures, then one summary line. --baseline also runs the same traffic through a
+// raw ENet relay that does no protocol work, for the ratio.
+//
+//   bench_net_loadtest --server 127.0.0.1:27015 --rooms 8 --players 8 --seconds 10 [--baseline]
+#include "engine/base/Log.h"
+#include "net/client/RoomClient.h"
+#include "net/transport/Enet.h"
+
+#include <CLI/CLI.hpp>
+#include <enet/enet.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace ew::net;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::int64_t NowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+struct Totals {
+    std::uint64_t streamsRx = 0, rpcsSent = 0, rpcsRx = 0, streamsSent = 0;
+    std::vector<double> latencyMs;
+    int joined = 0;
+};
+
+ValueArray PlayerStream(int tick) {
+    return {Value(ew::Vector3(static_cast<float>(tick), 2.f, -4.f)), Value(ew::Quaternion(1.f, 0.f, 0.f, 0.f)),
+            Value(ew::Vector3(0.f, 0.f, 3.f)), Value(true), Value(false), Value(-12.5f)};
+}
+
+void RecordLatency(Totals& totals, const ValueArray& args) {
+    ++totals.rpcsRx;
+    if (args.size() == 1 && args[0].AsString()) {
+        const std::string& s = *args[0].AsString();
+        if (s.rfind("t=", 0) == 0) totals.latencyMs.push_back((NowUs() - std::stoll(s.substr(2))) / 1000.0);
+    }
+}
+
+// A player speaking the room protocol.
+class Bot final : public RoomClientListener {
+public:
+    Bot(ew::Log& log, Totals& totals, int room, int players)
+        : m_Totals(totals), m_Room(room), m_Players(players), m_Client(log, m_Transport) {
+        m_Client.SetListener(this);
+    }
+    bool Start(const std::string& address, int index) {
+        m_Client.SetNickname(fmt::format("bot{}-{}", m_Room, index));
+        m_Client.SetUserId(fmt::format("load-{}-{}", m_Room, index));
+        return m_Client.Connect(address, "1.2");
+    }
+    void Service() { m_Client.Service(); }
+    bool Joined() const { return m_ViewId != 0; }
+    void SendStream(int tick) {
+        if (m_Client.SendStream(m_ViewId, PlayerStream(tick))) ++m_Totals.streamsSent;
+    }
+    void SendRpc() {
+        if (m_Client.SendRpc(msg::Rpc{m_ViewId, "DisplayMessageRPC", RpcTarget::Others, 0, false,
+                                      {Value(fmt::format("t={}", NowUs()))}}))
+            ++m_Totals.rpcsSent;
+    }
+    void Stop() { m_Client.Disconnect(); }
+
+    void OnConnectedToMaster() override {
+        RoomOptions options;
+        options.maxPlayers = static_cast<std::uint8_t>(m_Players);
+        m_Client.JoinOrCreateRoom(fmt::format("load-{}", m_Room), options);
+    }
+    void OnJoinedRoom() override {
+        msg::Instantiate player;
+        player.viewId = m_Client.AllocateViewId();
+        player.templatePath = "Player";
+        m_Client.Instantiate(player);
+        m_ViewId = player.viewId;
+        ++m_Totals.joined;
+    }
+    void OnJoinRoomFailed(std::int32_t, const std::string& message) override {
+        fmt::print(stderr, "bot of room {} could not join: {}\n", m_Room, message);
+    }
+    void OnRpc(const msg::RpcCall& m) override { RecordLatency(m_Totals, m.args); }
+    void OnStream(const msg::StreamData&) override { ++m_Totals.streamsRx; }
+
+private:
+    Totals& m_Totals;
+    int m_Room, m_Players;
+    EnetClientTransport m_Transport;
+    RoomClient m_Client;
+    std::int32_t m_ViewId = 0;
+};
+
+// A client of the raw relay: the same bytes, no room protocol on the way.
+class RawBot final : public ClientEvents {
+public:
+    RawBot(Totals& totals, int room) : m_Totals(totals), m_Room(room) {}
+    bool Start(const std::string& address) { return m_Transport.Connect(address); }
+    void Service() { m_Transport.Poll(*this); }
+    bool Joined() const { return m_Up; }
+    void SendStream(int tick) {
+        const Bytes b = EncodeMessage(msg::StreamData{1, 100001, tick, PlayerStream(tick)});
+        m_Transport.Send(Channel::Unreliable, b);
+        ++m_Totals.streamsSent;
+    }
+    void SendRpc() {
+        const Bytes b = EncodeMessage(msg::RpcCall{1, 100001, "DisplayMessageRPC", {Value(fmt::format("t={}", NowUs()))}});
+        m_Transport.Send(Channel::Reliable, b);
+        ++m_Totals.rpcsSent;
+    }
+    void Stop() { m_Transport.Disconnect(); }
+
+    void OnTransportConnected() override {
+        m_Up = true;
+        ++m_Totals.joined;
+        const Bytes hello = Encode(Value(static_cast<std::int32_t>(m_Room)));
+        m_Transport.Send(Channel::Reliable, hello);
+    }
+    void OnTransportReceived(Channel channel, std::span<const std::uint8_t> bytes) override {
+        MessageResult m = DecodeMessage(bytes);
+        if (!m) return;
+        if (channel == Channel::Unreliable) ++m_Totals.streamsRx;
+        else if (auto* rpc = std::get_if<msg::RpcCall>(&*m.message)) RecordLatency(m_Totals, rpc->args);
+    }
+    void OnTransportDisconnected(DisconnectCause) override { m_Up = false; }
+
+private:
+    Totals& m_Totals;
+    int m_Room;
+    EnetClientTransport m_Transport;
+    bool m_Up = false;
+};
+
+// Forwards each packet to the other peers of the sender's room, as it came.
+void RunRawRelay(ENetHost* host, const std::atomic<bool>& stop) {
+    std::vector<std::pair<ENetPeer*, int>> peers; // peer, room (-1 until told)
+    while (!stop) {
+        ENetEvent ev;
+        if (enet_host_service(host, &ev, 1) <= 0) continue;
+        do {
+            if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+                peers.emplace_back(ev.peer, -1);
+            } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+                std::erase_if(peers, [&](auto& p) { return p.first == ev.peer; });
+            } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                auto self = std::find_if(peers.begin(), peers.end(), [&](auto& p) { return p.first == ev.peer; });
+                if (self != peers.end() && self->second < 0) {
+                    DecodeResult r = Decode(std::span<const std::uint8_t>(ev.packet->data, ev.packet->dataLength));
+                    self->second = r && r.value->AsInt() ? *r.value->AsInt() : 0;
+                    enet_packet_destroy(ev.packet);
+                } else if (self != peers.end()) {
+                    const int room = self->second;
+                    ENetPacket* out = enet_packet_create(ev.packet->data, ev.packet->dataLength, ev.packet->flags);
+                    for (auto& [peer, r] : peers)
+                        if (r == room && peer != ev.peer) enet_peer_send(peer, ev.channelID, out);
+                    if (out->referenceCount == 0) enet_packet_destroy(out);
+                    enet_packet_destroy(ev.packet);
+                }
+            }
+        } while (enet_host_check_events(host, &ev) > 0);
+        enet_host_flush(host);
+    }
+}
+
+struct Result {
+    Totals totals;
+    double seconds = 0;
+    std::uint64_t lost = 0;
+    double p50 = 0, p99 = 0;
+    bool allJoined = false;
+};
+
+template <typename B>
+Result Run(std::vector<std::unique_ptr<B>>& bots, int players, double seconds, double streamRate, double rpcRate,
+           Totals& totals) {
+    Result result;
+    const auto until = [&](double limit, auto&& done) {
+        const auto end = Clock::now() + std::chrono::duration<double>(limit);
+        while (Clock::now() < end && !done()) {
+            for (auto& b : bots) b->Service();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    };
+    until(10.0, [&] { return std::all_of(bots.begin(), bots.end(), [](auto& b) { return b->Joined(); }); });
+    until(0.5, [] { return false; }); // let the last instantiations arrive
+    result.allJoined = std::all_of(bots.begin(), bots.end(), [](auto& b) { return b->Joined(); });
+    totals.streamsRx = totals.rpcsRx = totals.rpcsSent = totals.streamsSent = 0;
+    totals.latencyMs.clear();
+
+    const auto start = Clock::now();
+    const double streamEvery = 1.0 / streamRate, rpcEvery = rpcRate > 0 ? 1.0 / rpcRate : 1e9;
+    std::vector<double> nextStream(bots.size()), nextRpc(bots.size());
+    for (std::size_t i = 0; i < bots.size(); ++i) {
+        nextStream[i] = streamEvery * static_cast<double>(i) / static_cast<double>(bots.size());
+        nextRpc[i] = rpcEvery * static_cast<double>(i) / static_cast<double>(bots.size());
+    }
+    int tick = 0;
+    for (;;) {
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        if (t >= seconds) break;
+        for (std::size_t i = 0; i < bots.size(); ++i) {
+            bots[i]->Service();
+            if (t >= nextStream[i]) {
+                bots[i]->SendStream(++tick);
+                nextStream[i] += streamEvery;
+            }
+            if (t >= nextRpc[i]) {
+                bots[i]->SendRpc();
+                nextRpc[i] += rpcEvery;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const std::uint64_t expected = totals.rpcsSent * static_cast<std::uint64_t>(players - 1);
+    until(3.0, [&] { return totals.rpcsRx >= expected; }); // drain
+    result.lost = expected > totals.rpcsRx ? expected - totals.rpcsRx : 0;
+    auto& l = totals.latencyMs;
+    std::sort(l.begin(), l.end());
+    if (!l.empty()) {
+        result.p50 = l[l.size() / 2];
+        result.p99 = l[std::min(l.size() - 1, l.size() * 99 / 100)];
+    }
+    result.totals = totals;
+    for (auto& b : bots) b->Stop();
+    until(0.2, [] { return false; });
+    return result;
+}
+
+void Print(const char* label, int rooms, int players, const Result& r) {
+    fmt::print("{}: rooms={} players={} streams_rx={} rpcs_sent={} rpcs_rx={} lost_reliable={} p50_ms={:.2f} "
+               "p99_ms={:.2f} msgs_per_s={:.0f}\n",
+               label, rooms, rooms * players, r.totals.streamsRx, r.totals.rpcsSent, r.totals.rpcsRx, r.lost, r.p50,
+               r.p99, static_cast<double>(r.totals.streamsRx + r.totals.rpcsRx) / r.seconds);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Load test of the Emberwild room service"};
+    std::string server;
+    int rooms = 8, players = 8;
+    double seconds = 10.0, streamRate = 20.0, rpcRate = 2.0;
+    bool baseline = false;
+    app.add_option("--server", server, "Room server as HOST:PORT")->required();
+    app.add_option("--rooms", rooms, "Rooms")->check(CLI::Range(1, 512))->capture_default_str();
+    app.add_option("--players", players, "Bot players per room")->check(CLI::Range(2, 64))->capture_default_str();
+    app.add_option("--seconds", seconds, "Seconds of traffic")->check(CLI::PositiveNumber)->capture_default_str();
+    app.add_option("--stream-rate", streamRate, "State stream updates per second per bot")
+        ->check(CLI::Range(1.0, 1000.0))
+        ->capture_default_str();
+    app.add_option("--rpc-rate", rpcRate, "Reliable procedures per second per bot")
+        ->check(CLI::Range(0.0, 1000.0))
+        ->capture_default_str();
+    app.add_flag("--baseline", baseline, "Also run the same traffic through a raw ENet relay, for the ratio");
+    CLI11_PARSE(app, argc, argv);
+
+    ew::Log log("loadtest");
+    log.SetConsole(false);
+    const int total = rooms * players;
+
+    Totals totals;
+    std::vector<std::unique_ptr<Bot>> bots;
+    for (int r = 0; r < rooms; ++r)
+        for (int p = 0; p < players; ++p) {
+            bots.push_back(std::make_unique<Bot>(log, totals, r, players));
+            if (!bots.back()->Start(server, p)) {
+                fmt::print(stderr, "cannot connect to {}\n", server);
+                return 2;
+            }
+        }
+    const Result main = Run(bots, players, seconds, streamRate, rpcRate, totals);
+    bots.clear();
+    Print("loadtest", rooms, players, main);
+    if (!main.allJoined) fmt::print(stderr, "only {} of {} bots got into their rooms\n", main.totals.joined, total);
+
+    if (baseline) {
+        enet_initialize();
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = 0;
+        ENetHost* host = enet_host_create(&address, static_cast<std::size_t>(total) + 16, 2, 0, 0);
+        if (!host) {
+            fmt::print(stderr, "cannot start the raw relay\n");
+            return 2;
+        }
+        std::atomic<bool> stop{false};
+        std::thread relay([&] { RunRawRelay(host, stop); });
+        const std::string relayAddress = fmt::format("127.0.0.1:{}", host->address.port);
+        Totals rawTotals;
+        std::vector<std::unique_ptr<RawBot>> raw;
+        for (int r = 0; r < rooms; ++r)
+            for (int p = 0; p < players; ++p) {
+                raw.push_back(std::make_unique<RawBot>(rawTotals, r));
+                raw.back()->Start(relayAddress);
+            }
+        const Result base = Run(raw, players, seconds, streamRate, rpcRate, rawTotals);
+        raw.clear();
+        stop = true;
+        relay.join();
+        enet_host_destroy(host);
+        Print("baseline", rooms, players, base);
+        const double mainRate = static_cast<double>(main.totals.streamsRx + main.totals.rpcsRx) / main.seconds;
+        const double baseRate = static_cast<double>(base.totals.streamsRx + base.totals.rpcsRx) / base.seconds;
+        fmt::print("ratio: server/baseline message rate = {:.1f}%\n", baseRate > 0 ? 100.0 * mainRate / baseRate : 0.0);
+    }
+    return main.lost == 0 && main.allJoined ? 0 : 1;
+}
