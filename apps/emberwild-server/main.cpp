@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     double statsInterval = 10.0;
     std::size_t maxPeers = 1024;
     std::uint32_t timeoutMs = 10000;
+    int tickMs = 5;
     app.add_option("--bind", bind, "Address to listen on")->capture_default_str();
     app.add_option("--port", port, "UDP port to listen on (0 picks a free one)")
         ->check(CLI::Range(0, 65535))
@@ -53,6 +55,11 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--timeout-ms", timeoutMs, "Silence after which a client counts as gone")
         ->check(CLI::Range(1000, 120000))
+        ->capture_default_str();
+    app.add_option("--tick-ms", tickMs,
+                   "0: answer each packet as it comes (lowest latency); N: gather N ms of traffic and send it "
+                   "together (fewer datagrams, more players per core)")
+        ->check(CLI::Range(0, 100))
         ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
@@ -95,7 +102,15 @@ int main(int argc, char** argv) {
             log.Info("Stopping on signal {}", info.ssi_signo);
             break;
         }
-        transport.Wait(server, 5);
+        if (tickMs > 0) {
+            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(tickMs);
+            transport.Poll(server);
+            server.Update(Seconds(start));
+            transport.Flush();
+            std::this_thread::sleep_until(next);
+        } else {
+            transport.Wait(server, 5);
+        }
         const double now = Seconds(start);
         server.Update(now);
         transport.Flush();

@@ -21,6 +21,10 @@ ENetPacket* MakePacket(Channel channel, std::span<const std::uint8_t> bytes) {
                               channel == Channel::Reliable ? static_cast<enet_uint32>(ENET_PACKET_FLAG_RELIABLE) : 0u);
 }
 
+// Unreliable packets are state streams that the newest one replaces anyway; ENet's throttle would
+// drop them whenever the round trip grows, so keep it fully open.
+void KeepThrottleOpen(ENetPeer* peer) { enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0); }
+
 bool EnsureEnet() { return enet_initialize() == 0; } // counted by nothing on unix; safe to repeat
 
 } // namespace
@@ -77,6 +81,7 @@ void EnetServerTransport::Handle(ServerEvents& events, void* raw) {
         const ConnectionId id = m_NextId++;
         event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
         enet_peer_timeout(event.peer, 0, m_Settings.timeoutMs, m_Settings.timeoutMs);
+        KeepThrottleOpen(event.peer);
         m_Peers[id] = event.peer;
         events.OnConnected(id);
         break;
@@ -209,6 +214,7 @@ void EnetClientTransport::Handle(ClientEvents& events, void* raw) {
     switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT:
         m_Connected = true;
+        KeepThrottleOpen(m_Peer);
         events.OnTransportConnected();
         break;
     case ENET_EVENT_TYPE_RECEIVE:
