@@ -266,13 +266,19 @@ bool NavMeshService::Build(const NavMeshGeometry& geometry, const NavMeshBuildSe
     const int tileBits = std::min(CeilLog2(static_cast<unsigned>(tw * th)), 14);
     params.maxTiles = 1 << tileBits;
     params.maxPolys = 1 << (22 - tileBits);
-    int tiles = 0;
+    int tiles = 0, refused = 0;
     bool ok = dtStatusSucceed(detour->mesh->init(&params));
     for (auto& r : results) {
         if (!r.data) continue;
-        if (ok && dtStatusSucceed(detour->mesh->addTile(r.data, r.size, DT_TILE_FREE_DATA, 0, nullptr))) ++tiles;
-        else dtFree(r.data);
+        if (ok && dtStatusSucceed(detour->mesh->addTile(r.data, r.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            ++tiles;
+        } else {
+            dtFree(r.data);
+            ++refused;
+        }
     }
+    if (refused > 0)
+        m_App.GetLog().Warning("[NavMesh] - {} tiles did not fit the navigation mesh; use larger tiles.", refused);
     ok = ok && tiles > 0 && dtStatusSucceed(detour->query->init(detour->mesh, kQueryNodes));
     if (!ok) {
         m_App.GetLog().Warning("[NavMesh] - The navigation mesh could not be built.");
