@@ -25,6 +25,8 @@ struct RoomServer::Connection {
     std::optional<LobbyKey> lobby;
     Room* room = nullptr;
     std::int32_t actor = 0;
+    double connectedAt = 0.0;
+    int drops = 0;
 };
 
 struct RoomServer::Room {
@@ -116,9 +118,13 @@ std::string RoomServer::Who(const Connection& c) const {
     return fmt::format("connection {} \"{}\"", c.id, c.nickname);
 }
 
-void RoomServer::Drop(const Connection& c, std::string_view why) {
+void RoomServer::Drop(Connection& c, std::string_view why) {
     ++m_Stats.dropped;
-    m_Log.Warning("Dropped message from {}: {}", Who(c), why);
+    // A client sending junk in a loop must not fill the disk with log lines.
+    ++c.drops;
+    if (c.drops <= m_Limits.loggedDropsPerConnection) m_Log.Warning("Dropped message from {}: {}", Who(c), why);
+    if (c.drops == m_Limits.loggedDropsPerConnection)
+        m_Log.Warning("Further dropped messages from connection {} are counted, not logged", c.id);
 }
 
 // ---- sending
@@ -150,6 +156,7 @@ void RoomServer::SendToRoom(const Room& room, std::span<const std::uint8_t> byte
 void RoomServer::OnConnected(ConnectionId id) {
     auto c = std::make_unique<Connection>();
     c->id = id;
+    c->connectedAt = m_Now;
     m_Connections[id] = std::move(c);
 }
 
@@ -320,6 +327,15 @@ void RoomServer::PublishListing(Room& room) {
 
 void RoomServer::Update(double now) {
     m_Now = now;
+    // Connections that never greet hold a slot for nothing.
+    m_Scratch.clear();
+    for (const auto& [id, c] : m_Connections)
+        if (!c->greeted && now - c->connectedAt > m_Limits.greetingTimeout) m_Scratch.push_back(id);
+    for (ConnectionId id : m_Scratch) {
+        m_Log.Warning("Closed connection {}: no greeting within {} s", id, m_Limits.greetingTimeout);
+        m_Transport.Disconnect(id, DisconnectCause::DisconnectByServerLogic);
+        m_Connections.erase(id);
+    }
     for (auto& [key, lobby] : m_Lobbies) {
         if (!lobby->dirty || now - lobby->lastSent < m_Limits.roomListInterval) continue;
         lobby->dirty = false;

@@ -27,6 +27,8 @@ struct ServerLimits {
     std::uint8_t maxPlayersCap = 64;          // a room asking for 0 or more gets this
     std::size_t maxCachedEntries = 20000;     // per room: live instantiations and kept procedures
     double roomListInterval = 0.25;           // seconds between room list updates of one lobby
+    double greetingTimeout = 10.0;            // seconds a connection may stay without a Hello
+    int loggedDropsPerConnection = 20;        // later refusals are only counted
 };
 
 struct ServerStats {
@@ -99,7 +101,7 @@ private:
     void SendBytes(ConnectionId id, Channel channel, std::span<const std::uint8_t> bytes);
     void SendToRoom(const Room& room, std::span<const std::uint8_t> bytes, ConnectionId except,
                     Channel channel = Channel::Reliable);
-    void Drop(const Connection& c, std::string_view why);
+    void Drop(Connection& c, std::string_view why);
     std::string Who(const Connection& c) const;
 
     Connection* Find(ConnectionId id);

@@ -634,3 +634,21 @@ TEST(RoomServer, OfflineModeMakesALocalRoom) {
     client.SetOfflineMode(false);
     EXPECT_EQ(client.State(), ClientState::Disconnected);
 }
+
+TEST(RoomServer, SilentConnectionsAreClosedAndJunkFloodsAreNotLogged) {
+    RoomRig rig;
+    ew::LogCapture log(rig.serverLog);
+    auto silent = rig.network.CreateClient();
+    silent->Connect(kAddress);
+    Peer& a = rig.Connected("Ann");
+    rig.Step(2);
+    EXPECT_EQ(rig.server.Stats().connections, 2u);
+    for (int i = 0; i < 200; ++i) a.transport->Send(Channel::Reliable, Bytes{0xc1});
+    rig.Settle();
+    EXPECT_EQ(log.Count("Dropped message from"), rig.server.Limits().loggedDropsPerConnection);
+    EXPECT_EQ(rig.server.Stats().dropped, 200u);
+    rig.Step(static_cast<int>(rig.server.Limits().greetingTimeout / RoomRig::kStep) + 2);
+    EXPECT_TRUE(log.Contains(ew::LogLevel::Warning, "Closed connection 1: no greeting within 10 s"));
+    EXPECT_EQ(rig.server.Stats().connections, 1u); // the greeted one stays
+    EXPECT_EQ(a.client.State(), ClientState::Connected);
+}
