@@ -415,8 +415,13 @@ void NetworkService::SendStreams() {
     const double interval = 1.0 / m_Settings.sendRate;
     m_NextStreamSend = std::max(m_NextStreamSend + interval, now + interval * 0.5);
     const std::int32_t local = LocalActor();
-    for (auto& [viewId, ref] : m_Views) {
+    // A snapshot: an observer may make or destroy views while it writes.
+    std::vector<Ref<NetworkView>> views;
+    views.reserve(m_Views.size());
+    for (auto& [viewId, ref] : m_Views) views.push_back(ref);
+    for (const Ref<NetworkView>& ref : views) {
         NetworkView* view = ref.Get();
+        const std::int32_t viewId = view ? view->ViewId() : 0;
         if (!view || view->m_Observed.empty() || !view->IsActiveAndEnabled() || !view->IsMine()) continue;
         NetworkStream stream = NetworkStream::ForWriting();
         const MessageInfo info = InfoFrom(local, view);
