@@ -1,5 +1,6 @@
 #pragma once
-// One headless device for tests: a fixed frame time, a quiet console and a captured log.
+// One headless device for tests: a fixed frame time, a quiet console, a captured log and recorded audio.
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Core.h"
 
 #include <memory>
@@ -11,7 +12,8 @@ struct TestDevice {
     static constexpr float kFrame = 1.f / 50.f; // one physics step per frame at the default step
 
     explicit TestDevice(std::string name = "test", uint32_t seed = 1)
-        : app(AppOptions{.name = std::move(name), .seed = seed, .consoleLog = false}), log(app.GetLog()) {}
+        : app(AppOptions{.name = std::move(name), .seed = seed, .consoleLog = false}), log(app.GetLog()),
+          audio(InstallRecordingAudio(app)) {}
 
     void Frame(int count = 1) {
         for (int i = 0; i < count; ++i) app.Step(kFrame);
@@ -20,6 +22,7 @@ struct TestDevice {
 
     App app;
     LogCapture log;
+    RecordingAudioBackend& audio; // what the device played
 };
 
 } // namespace ew::testkit
