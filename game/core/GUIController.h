@@ -4,8 +4,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+#include <string_view>
+#include <vector>
+
 namespace ew::game {
 
+class ItemContainer;
 class PlayerEventHandler;
 
 class GUIController : public Component {
@@ -14,8 +18,21 @@ public:
     PlayerEventHandler* Player() const { return m_Player.Get(); }
     void SetPlayer(PlayerEventHandler* player);
 
+    // Every item container below the controller, active or not, in tree order; gathered once, when
+    // the controller wakes or on first use, whichever comes first.
+    const std::vector<Ref<ItemContainer>>& Containers() const;
+    // The first container with exactly that name; none, with a warning, when there is none.
+    ItemContainer* GetContainer(std::string_view name) const;
+    // The same without the warning, for callers that report a missing container themselves.
+    ItemContainer* FindContainer(std::string_view name) const;
+
+protected:
+    void Awake() override;
+
 private:
     Ref<PlayerEventHandler> m_Player;
+    mutable std::vector<Ref<ItemContainer>> m_Containers;
+    mutable bool m_ContainersFound = false;
 };
 
 // Base of interface components that need the local player.
