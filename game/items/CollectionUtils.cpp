@@ -1,6 +1,7 @@
 #include "game/items/CollectionUtils.h"
 
 #include "game/items/SavableItem.h"
+#include "game/items/Slot.h"
 
 namespace ew::game::CollectionUtils {
 
@@ -36,6 +37,31 @@ void RemoveItems(std::string_view itemName, int amount, ItemHolderSpan holders, 
         holder->RemoveFromStack(amount - removed, taken);
         removed += taken;
     }
+}
+
+namespace {
+ItemHolderList HoldersOf(std::span<const Ref<Slot>> slots) {
+    ItemHolderList holders;
+    holders.reserve(slots.size());
+    for (const auto& slot : slots)
+        if (slot && slot->ItemHolderPtr()) holders.push_back(slot->ItemHolderPtr());
+    return holders;
+}
+} // namespace
+
+void AddItem(const std::shared_ptr<const ItemData>& itemData, int amount, std::span<const Ref<Slot>> slots, int& added,
+             const ItemProperty::PropertyValueList* customPropertyValues) {
+    AddItem(itemData, amount, ItemHolderSpan(HoldersOf(slots)), added, customPropertyValues);
+}
+
+void AddItem(const std::shared_ptr<const ItemData>& itemData, int amount, Slot& slot, int& added,
+             const ItemProperty::PropertyValueList* customPropertyValues) {
+    added = 0;
+    if (ItemHolder* holder = slot.GetItemHolder()) AddItem(itemData, amount, *holder, added, customPropertyValues);
+}
+
+void RemoveItems(std::string_view itemName, int amount, std::span<const Ref<Slot>> slots, int& removed) {
+    RemoveItems(itemName, amount, ItemHolderSpan(HoldersOf(slots)), removed);
 }
 
 } // namespace ew::game::CollectionUtils

@@ -1,0 +1,219 @@
+#include "content/screens/InventoryScreen.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectNode.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "game/core/GUIController.h"
+#include "game/frontend/LogTemplate.h"
+#include "game/frontend/MessageDisplayer.h"
+#include "game/items/InventoryController.h"
+#include "game/items/ItemContainer.h"
+#include "game/items/ItemDragHandler.h"
+#include "game/items/Slot.h"
+#include "game/items/Window.h"
+
+namespace ew::content {
+
+namespace {
+
+constexpr float kSlotSize = 64.f;
+constexpr float kSlotStep = 70.f;
+constexpr int kInventoryColumns = 6;
+constexpr int kInventorySlots = 24;
+constexpr int kHotbarSlots = 6;
+constexpr int kLootColumns = 5;
+constexpr int kLootSlots = 20;
+
+SceneObject& Node(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position, Vector2 size) {
+    SceneObject& o = scene.CreateObject(name, &parent);
+    RectNode& node = EnsureRectNode(o);
+    node.SetAnchoredPosition(position);
+    node.SetSizeDelta(size);
+    return o;
+}
+
+void FillSlot(SceneObject& root) {
+    Scene& scene = root.GetScene();
+    RectNode& node = EnsureRectNode(root);
+    node.SetSizeDelta({kSlotSize, kSlotSize});
+    auto& background = root.AddComponent<Image>();
+    background.SetSprite("UI/Slot");
+    auto& slot = root.AddComponent<game::Slot>();
+    slot.SetTargetGraphic(&background);
+
+    SceneObject& icon = scene.CreateObject("Icon", &root);
+    EnsureRectNode(icon).Stretch();
+    auto& iconImage = icon.AddComponent<Image>();
+    iconImage.SetRaycastTarget(false);
+    iconImage.SetPreserveAspect(true);
+    slot.m_ItemIcon = Ref<Image>(iconImage);
+
+    SceneObject& stack = scene.CreateObject("Stack", &root);
+    RectNode& stackNode = EnsureRectNode(stack);
+    stackNode.SetAnchors({0.f, 0.f}, {1.f, 0.f});
+    stackNode.SetPivot({0.5f, 0.f});
+    stackNode.SetSizeDelta({-6.f, 20.f});
+    auto& stackText = stack.AddComponent<Text>();
+    stackText.SetRaycastTarget(false);
+    stackText.SetFontSize(14.f);
+    stackText.SetAlignment(TextAnchor::LowerRight);
+    slot.m_StackDisplayer = Ref<Text>(stackText);
+
+    SceneObject& bar = scene.CreateObject("Durability", &root);
+    RectNode& barNode = EnsureRectNode(bar);
+    barNode.SetAnchors({0.f, 0.f}, {1.f, 0.f});
+    barNode.SetPivot({0.5f, 0.f});
+    barNode.SetSizeDelta({-8.f, 4.f});
+    barNode.SetAnchoredPosition({0.f, 3.f});
+    auto& barImage = bar.AddComponent<Image>();
+    barImage.SetRaycastTarget(false);
+    barImage.SetSprite("UI/DurabilityBar");
+    barImage.SetColor(Color(0.35f, 0.85f, 0.3f, 1.f));
+    barImage.SetType(Image::Type::Filled);
+    barImage.SetFillMethod(Image::FillMethod::Horizontal);
+    slot.m_DurabilityBar = Ref<Image>(barImage);
+
+    slot.Refresh();
+}
+
+// A container with `count` slots laid out in rows of `columns`, the first at `origin`.
+game::ItemContainer& Container(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position,
+                               int count, int columns, const std::vector<std::string>& categories = {}) {
+    const int rows = (count + columns - 1) / columns;
+    const Vector2 size{columns * kSlotStep, rows * kSlotStep};
+    SceneObject& object = Node(scene, name, parent, position, size);
+    auto& container = object.AddComponent<game::ItemContainer>();
+    container._Name = name;
+    container.m_SlotTemplate = SlotTemplate();
+    container.m_PreviewSize = count;
+    container.m_RequiredCategories = categories;
+    SceneObject& slots = Node(scene, "Slots", object, {0.f, 0.f}, size);
+    container.m_SlotsParent = Ref<SceneObject>(slots);
+    const ObjectTemplate slotTemplate = SlotTemplate();
+    for (int i = 0; i < count; ++i) {
+        const int column = i % columns, row = i / columns;
+        const Vector2 at{(column - (columns - 1) * 0.5f) * kSlotStep, ((rows - 1) * 0.5f - row) * kSlotStep};
+        SceneObject& slotObject = Node(scene, "Slot " + std::to_string(i), slots, at, {kSlotSize, kSlotSize});
+        FillSlot(slotObject);
+        slotObject.GetComponent<game::Slot>()->m_RequiredCategories = categories;
+    }
+    return container;
+}
+
+game::Window& WindowObject(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position, Vector2 size,
+                           game::Window::OpenTrigger trigger, game::ET::InventoryState state) {
+    SceneObject& object = Node(scene, name, parent, position, size);
+    auto& window = object.AddComponent<game::Window>();
+    window.m_OpenTrigger = trigger;
+    window.m_StateTrigger = state;
+    SceneObject& content = Node(scene, "Content", object, {0.f, 0.f}, size);
+    EnsureRectNode(content).Stretch();
+    content.AddComponent<Image>().SetSprite("UI/Panel");
+    return window;
+}
+
+Button& TextButton(Scene& scene, const std::string& name, const std::string& label, SceneObject& parent,
+                   Vector2 position, Vector2 size) {
+    SceneObject& object = Node(scene, name, parent, position, size);
+    auto& image = object.AddComponent<Image>();
+    image.SetSprite("UI/Button");
+    auto& button = object.AddComponent<Button>();
+    button.SetTargetGraphic(&image);
+    SceneObject& text = Node(scene, "Label", object, {0.f, 0.f}, size);
+    EnsureRectNode(text).Stretch();
+    auto& labelText = text.AddComponent<Text>();
+    labelText.SetText(label);
+    labelText.SetRaycastTarget(false);
+    labelText.SetAlignment(TextAnchor::MiddleCenter);
+    return button;
+}
+
+} // namespace
+
+std::vector<std::string> EquipmentContainerNames() { return {"Headgear", "Torso", "Legwear", "Footwear"}; }
+
+ObjectTemplate SlotTemplate() { return ObjectTemplate{"UI/Slot", "Slot", &FillSlot}; }
+
+ObjectTemplate MessageLineTemplate() {
+    return ObjectTemplate{"UI/LogLine", "LogLine", [](SceneObject& root) {
+                              RectNode& node = EnsureRectNode(root);
+                              node.SetSizeDelta({600.f, 16.f});
+                              root.AddComponent<LayoutElement>();
+                              root.AddComponent<game::LogTemplate>();
+                              SceneObject& text = root.GetScene().CreateObject("Text", &root);
+                              EnsureRectNode(text).Stretch();
+                              auto& label = text.AddComponent<Text>();
+                              label.SetRaycastTarget(false);
+                              label.SetFontSize(14.f);
+                              text.AddComponent<OpacityGroup>().SetBlocksRaycasts(false);
+                          }};
+}
+
+InventoryScreen BuildInventoryScreen(Scene& scene, std::shared_ptr<const game::ItemDatabase> itemDatabase) {
+    using game::ET;
+    using Trigger = game::Window::OpenTrigger;
+    InventoryScreen screen;
+    SceneObject& root = scene.CreateObject("GameUI");
+    // Asleep until every field is set: the controllers wake together at the end.
+    root.SetActive(false);
+    screen.root = &root;
+    auto& canvas = root.AddComponent<Canvas>();
+    canvas.SetReferenceResolution({1280.f, 720.f});
+    screen.gui = &root.AddComponent<game::GUIController>();
+
+    // The player's own inventory: the grid and the equipment places beside it.
+    game::Window& inventoryWindow = WindowObject(scene, "InventoryWindow", root, {-120.f, 40.f}, {700.f, 420.f},
+                                                 Trigger::InventoryOpened, ET::InventoryState::Normal);
+    SceneObject& inventoryContent = *inventoryWindow.Content();
+    Container(scene, "Inventory", inventoryContent, {-100.f, 0.f}, kInventorySlots, kInventoryColumns)
+        .m_Window = Ref<Window>(inventoryWindow);
+    const auto equipment = EquipmentContainerNames();
+    for (size_t i = 0; i < equipment.size(); ++i) {
+        const Vector2 at{270.f, 105.f - static_cast<float>(i) * kSlotStep};
+        Container(scene, equipment[i], inventoryContent, at, 1, 1, {equipment[i]}).m_Window = Ref<Window>(inventoryWindow);
+    }
+
+    // A storage box or a creature's loot, beside the inventory.
+    game::Window& lootWindow = WindowObject(scene, "LootWindow", root, {420.f, 40.f}, {360.f, 300.f},
+                                            Trigger::SpecificState, ET::InventoryState::Loot);
+    Container(scene, "Loot", *lootWindow.Content(), {0.f, 0.f}, kLootSlots, kLootColumns).m_Window =
+        Ref<Window>(lootWindow);
+
+    // The hotbar is always on screen (hidden only while building or dead).
+    SceneObject& hotbarPanel = Node(scene, "HotbarPanel", root, {0.f, -310.f}, {kHotbarSlots * kSlotStep, kSlotStep});
+    Container(scene, "Hotbar", hotbarPanel, {0.f, 0.f}, kHotbarSlots, kHotbarSlots);
+
+    Button& closeButton = TextButton(scene, "CloseButton", "X", root, {600.f, 320.f}, {60.f, 60.f});
+    closeButton.GetObject().SetActive(false);
+    Button& craftButton = TextButton(scene, "CraftButton", "Craft", root, {520.f, 320.f}, {90.f, 60.f});
+    craftButton.GetObject().SetActive(false);
+    // The on-screen controls (stick, look area, action buttons) live under this group.
+    SceneObject& controlButtons = Node(scene, "ControlButtons", root, {0.f, 0.f}, {1280.f, 720.f});
+    EnsureRectNode(controlButtons).Stretch();
+
+    SceneObject& messageList = Node(scene, "MessageList", root, {-330.f, 200.f}, {600.f, 300.f});
+    auto& layout = messageList.AddComponent<VerticalLayoutGroup>();
+    layout.SetSpacing(2.f);
+    screen.messages = &messageList.AddComponent<game::MessageDisplayer>();
+    screen.messages->m_LogTemplate = MessageLineTemplate();
+
+    screen.dragHandler = &root.AddComponent<game::ItemDragHandler>();
+
+    auto& inventory = root.AddComponent<game::InventoryController>();
+    inventory.m_ItemDatabase = std::move(itemDatabase);
+    inventory.m_EquipmentList = equipment;
+    inventory.hotbar = Ref<SceneObject>(hotbarPanel);
+    inventory.closeButton = Ref<Button>(closeButton);
+    inventory.craftButton = Ref<Button>(craftButton);
+    inventory.controlButtons = Ref<SceneObject>(controlButtons);
+    screen.inventory = &inventory;
+    root.SetActive(true);
+    return screen;
+}
+
+} // namespace ew::content

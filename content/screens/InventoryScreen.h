@@ -1,0 +1,51 @@
+#pragma once
+// The inventory screen of the map scene: the interface root with the player's inventory grid, the
+// hotbar, the four equipment places, the loot window, the close and craft buttons, the group of
+// on-screen control buttons and the message list, and the controllers that drive them. Everything
+// is found by name: "Inventory", "Hotbar", "Headgear", "Torso", "Legwear", "Footwear", "Loot"
+// (containers), "InventoryWindow", "LootWindow", "CloseButton", "CraftButton", "ControlButtons",
+// "HotbarPanel", "MessageList".
+#include "engine/core/ObjectTemplates.h"
+#include "game/items/ItemDatabase.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ew {
+class Button;
+class Scene;
+class SceneObject;
+} // namespace ew
+
+namespace ew::game {
+class GUIController;
+class InventoryController;
+class ItemContainer;
+class ItemDragHandler;
+class MessageDisplayer;
+} // namespace ew::game
+
+namespace ew::content {
+
+struct InventoryScreen {
+    SceneObject* root = nullptr;
+    game::GUIController* gui = nullptr;
+    game::InventoryController* inventory = nullptr;
+    game::ItemDragHandler* dragHandler = nullptr;
+    game::MessageDisplayer* messages = nullptr;
+};
+
+// The equipment places, in the order of the equipment record.
+std::vector<std::string> EquipmentContainerNames();
+
+// One slot: background (takes the pointer), icon, stack count and durability bar.
+ObjectTemplate SlotTemplate();
+// One line of the message list.
+ObjectTemplate MessageLineTemplate();
+
+// Builds the screen as a new root of the scene. Call it last when building the map scene's
+// interface, or from the scene builder: the inventory controller sets the containers up as it wakes.
+InventoryScreen BuildInventoryScreen(Scene& scene, std::shared_ptr<const game::ItemDatabase> itemDatabase);
+
+} // namespace ew::content
