@@ -4,13 +4,24 @@
 #include "engine/core/App.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/math/Rotation.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "game/core/PlayerEventHandler.h"
 #include "game/items/DroppedItemTarget.h"
 #include "game/items/SavableItem.h"
 #include "game/items/Slot.h"
 #include "net/client/NetworkService.h"
 
 namespace ew::game {
+
+namespace {
+// Random Euler angles times the angular factor run to thousands of radians per second; a thrown
+// item should tumble, not blur, so the spin is held to a few turns a second.
+constexpr float kMaxDropSpin = 7.f;
+} // namespace
 
 bool InventoryController::Try_DropItem(const std::shared_ptr<SavableItem>& item, Slot* parentSlot) {
     if (!item || !item->ItemData()) return false;
@@ -42,6 +53,16 @@ bool InventoryController::Try_DropItem(const std::shared_ptr<SavableItem>& item,
     // Nothing was made (no room, no such template): the item is not lost, it stays where it was.
     if (!pickup) return false;
 
+    if (auto* body = pickup->GetComponent<RigidBody>()) {
+        Vector3 spin = ToEuler(GetApp().GetRandom().RotationUniform()) * m_DropAngularFactor;
+        if (glm::length(spin) > kMaxDropSpin) spin = glm::normalize(spin) * kMaxDropSpin;
+        body->SetAngularVelocity(spin);
+        body->AddForce(view.Forward() * m_DropSpeed, ForceMode::VelocityChange);
+        Collider* playerCollider = m_Player ? m_Player->GetObject().GetComponentInChildren<Collider>(true) : nullptr;
+        if (playerCollider)
+            for (Collider* collider : pickup->GetComponentsInChildren<Collider>(true))
+                PhysicsWorld::Of(GetApp()).IgnoreCollision(*collider, *playerCollider);
+    }
     for (DroppedItemTarget* target : pickup->GetComponentsInChildren<DroppedItemTarget>(true)) target->SetDroppedItem(item);
     if (parentSlot && parentSlot->GetItemHolder()) parentSlot->GetItemHolder()->SetItem(nullptr);
     return true;
