@@ -416,3 +416,30 @@ TEST(NetworkService, CallbacksForConnectionLobbyAndRoom) {
     EXPECT_EQ(c.seen, std::vector<std::string>{"failed ExceptionOnConnect"});
     lost.net.RemoveCallbackTarget(c);
 }
+
+TEST(NetworkService, CustomEventsReachTheirReceivers) {
+    TestRoom room(3);
+    BuildRoom(room);
+    struct Events : NetworkCallbacks {
+        std::vector<std::string> seen;
+        void OnEvent(std::uint8_t code, const Value& content, const PlayerInfo& sender) override {
+            seen.push_back(fmt::format("{} {} from {}", code, content.ToString(), sender.nickname));
+        }
+    } e0, e1, e2;
+    room[0].net.AddCallbackTarget(e0);
+    room[1].net.AddCallbackTarget(e1);
+    room[2].net.AddCallbackTarget(e2);
+    room.ConnectAll();
+    room.EnterRoom("R");
+    room[1].net.RaiseEvent(1, Value("all"), true, EventReceivers::All);
+    room[0].net.RaiseEvent(2, Value("to the master"), true, EventReceivers::MasterClient); // the master itself
+    room[2].net.RaiseEvent(3, Value(7), false, EventReceivers::Others, {1, 3});
+    room.Settle();
+    EXPECT_EQ(e0.seen, (std::vector<std::string>{"2 \"to the master\" from device0", "1 \"all\" from device1",
+                                                 "3 7 from device2"}));
+    EXPECT_EQ(e1.seen, std::vector<std::string>{"1 \"all\" from device1"}); // its own, at once
+    EXPECT_EQ(e2.seen, (std::vector<std::string>{"3 7 from device2", "1 \"all\" from device1"}));
+    room[0].net.RemoveCallbackTarget(e0);
+    room[1].net.RemoveCallbackTarget(e1);
+    room[2].net.RemoveCallbackTarget(e2);
+}

@@ -652,3 +652,20 @@ TEST(RoomServer, SilentConnectionsAreClosedAndJunkFloodsAreNotLogged) {
     EXPECT_EQ(rig.server.Stats().connections, 1u); // the greeted one stays
     EXPECT_EQ(a.client.State(), ClientState::Connected);
 }
+
+TEST(RoomServer, OnlyTheMasterChangesRoomPropertiesAndTheLobbySeesThem) {
+    RoomRig rig;
+    Peer& watcher = rig.Connected("Watcher");
+    watcher.client.JoinLobby(LobbyKey{"EmberwildLobby", LobbyType::SqlLobby});
+    Peer& a = rig.Connected("Ann");
+    Peer& b = rig.Connected("Bob");
+    rig.MakeRoom("R", {&a, &b}, GameRoom());
+    EXPECT_FALSE(b.client.SetRoomProperties({{"OW", Value("Bob")}})); // refused on the client already
+    a.client.SetRoomProperties({{"OW", Value("Annie")}, {"new", Value(3)}});
+    rig.Settle();
+    EXPECT_EQ(*FindProperty(b.client.Room()->customProperties, "OW"), Value("Annie"));
+    EXPECT_EQ(*FindProperty(b.client.Room()->customProperties, "new"), Value(3));
+    const auto& listed = watcher.client.RoomList().at(0).lobbyProperties;
+    EXPECT_EQ(listed.at(1), (std::pair<std::string, Value>{"OW", Value("Annie")}));
+    EXPECT_EQ(listed.size(), 2u); // "new" is not a lobby property
+}
