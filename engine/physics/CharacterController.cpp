@@ -79,11 +79,16 @@ CharacterController::MoveResult CharacterController::Sweep(const Vector3& startC
             r.center += delta;
             return false;
         }
-        r.center += dir * hit.distance + hit.normal * m_SkinWidth;
+        // Back off along the path so the gap to the surface is the skin width.
+        float facing = std::max(-glm::dot(dir, hit.normal), 0.05f);
+        float travel = std::max(0.f, hit.distance - m_SkinWidth / facing);
+        hit.distance = travel;
+        r.center += dir * travel;
         r.contacts.push_back({Ref<Collider>(hit.collider), Ref<RigidBody>(hit.rigidBody), hit.point, hit.normal, dir, length});
         return true;
     };
 
+    const float feet = startCenter.y - m_Height * 0.5f;
     float up = std::max(displacement.y, 0.f);
     float down = std::max(-displacement.y, 0.f);
     Vector3 across(displacement.x, 0.f, displacement.z);
@@ -106,7 +111,9 @@ CharacterController::MoveResult CharacterController::Sweep(const Vector3& startC
         if (!advance(remaining, hit)) break;
         Vector3 n = hit.normal;
         Vector3 plane = n;
-        if (n.y < cosLimit) {
+        // Anything met above the step offset is a wall, however the round bottom slants it.
+        bool aboveStep = hit.point.y > feet + m_StepOffset + m_SkinWidth;
+        if (n.y < cosLimit || aboveStep) {
             // Too steep to walk up (or a wall): slide along it without climbing.
             r.flags |= kCollisionSides;
             plane = Vector3(n.x, 0.f, n.z);
@@ -116,6 +123,12 @@ CharacterController::MoveResult CharacterController::Sweep(const Vector3& startC
         }
         Vector3 left = dir * std::max(0.f, length - hit.distance);
         remaining = left - plane * glm::dot(left, plane);
+        if (plane == n) {
+            // Up a walkable slope: keep the ground speed instead of losing it to the climb.
+            float flat = std::sqrt(remaining.x * remaining.x + remaining.z * remaining.z);
+            float wanted = std::sqrt(left.x * left.x + left.z * left.z);
+            if (flat > kTiny) remaining *= std::min(wanted / flat, 4.f);
+        }
         if (glm::dot(remaining, across) <= 0.f) break;
     }
 
@@ -128,12 +141,23 @@ CharacterController::MoveResult CharacterController::Sweep(const Vector3& startC
         if (!advance(remaining, hit)) break;
         Vector3 n = hit.normal;
         if (n.y > 0.f) r.flags |= kCollisionBelow;
+        if (n.y > 0.f && n.y < cosLimit && hit.point.y <= feet + m_StepOffset + m_SkinWidth) {
+            // The round bottom on an edge within reach reports the edge's slant: look at the
+            // ground itself, just past the edge.
+            Vector3 flat(n.x, 0.f, n.z);
+            float len = glm::length(flat);
+            Vector3 probe = hit.point + Vector3(0.f, 0.05f, 0.f) - (len > kTiny ? flat / len * 0.02f : Vector3(0.f));
+            SweepHit ground;
+            if (world.RaycastForController(*this, Ray{probe, Vec3::down}, 0.1f, ground) && ground.normal.y >= cosLimit)
+                n = ground.normal;
+        }
         if (n.y >= cosLimit) {
             r.landedTooSteep = false;
             break;
         }
+        // Ground too steep to stand on blocks like a wall.
+        r.flags |= kCollisionSides;
         if (n.y > 0.f) r.landedTooSteep = true;
-        else r.flags |= kCollisionSides;
         // Slide down what is too steep to stand on.
         Vector3 left = dir * std::max(0.f, length - hit.distance);
         remaining = left - n * glm::dot(left, n);

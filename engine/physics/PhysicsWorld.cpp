@@ -524,10 +524,12 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
             m_Impl->dynamics.getPairCache()->removeOverlappingPair(a.m_Entry->object->getBroadphaseHandle(),
                                                                    b.m_Entry->object->getBroadphaseHandle(),
                                                                    &m_Impl->dispatcher);
-    } else if (a.m_Entry && b.m_Entry && a.m_Entry->inWorld && b.m_Entry->inWorld) {
-        // Let the broadphase look at the pair again.
-        m_Impl->dynamics.updateSingleAabb(a.m_Entry->object.get());
-        m_Impl->broadphase.resetPool(&m_Impl->dispatcher);
+    } else if (a.m_Entry && b.m_Entry && a.m_Entry->inWorld && b.m_Entry->inWorld && a.m_Entry != b.m_Entry) {
+        // The broadphase only pairs boxes as they start to overlap: pair these now if they do.
+        btBroadphaseProxy* pa = a.m_Entry->object->getBroadphaseHandle();
+        btBroadphaseProxy* pb = b.m_Entry->object->getBroadphaseHandle();
+        if (TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax))
+            m_Impl->dynamics.getPairCache()->addOverlappingPair(pa, pb);
     }
 }
 
@@ -1082,6 +1084,57 @@ bool PhysicsWorld::SweepController(const CharacterController& controller, const 
     return true;
 }
 
+namespace {
+struct ControllerRay final : btCollisionWorld::RayResultCallback {
+    ControllerRay(const PhysicsWorld::Impl& impl_, const PhysicsEntry& self_, const Collider& controller_)
+        : impl(impl_), self(self_), controller(controller_), layer(controller_.GetObject().Layer()) {
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return e && e != &self && !e->IsTrigger() && !(e->kind == EntryKind::Body && e->children.empty());
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        auto* e = EntryOf(r.m_collisionObject);
+        int child = r.m_localShapeInfo && e->kind == EntryKind::Body ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = PhysicsWorld::Impl::ColliderAt(*e, child);
+        if (!c || !impl.world.Layers().Collide(layer, c->GetObject().Layer())) return m_closestHitFraction;
+        if (PhysicsWorld::Impl::IgnoresPair(&controller, c)) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        collider = c;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+    const PhysicsWorld::Impl& impl;
+    const PhysicsEntry& self;
+    const Collider& controller;
+    int layer;
+    Collider* collider = nullptr;
+    btVector3 normal{0, 0, 0};
+};
+} // namespace
+
+bool PhysicsWorld::RaycastForController(const CharacterController& controller, const Ray& ray, float maxDistance,
+                                        SweepHit& hit) {
+    Vector3 dir;
+    if (!controller.m_Entry || !UsableRay(ray, maxDistance, dir)) return false;
+    m_Impl->Sync();
+    ControllerRay cb(*m_Impl, *controller.m_Entry, controller);
+    m_Impl->dynamics.rayTest(ToBt(ray.origin), ToBt(ray.origin + dir * maxDistance), cb);
+    if (!cb.collider) return false;
+    btVector3 n = cb.normal;
+    if (n.length2() > 0.f) n.normalize();
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    hit.point = ray.origin + dir * hit.distance;
+    hit.normal = FromBt(n);
+    hit.collider = cb.collider;
+    hit.rigidBody = cb.collider->AttachedRigidBody();
+    return true;
+}
+
 Vector3 PhysicsWorld::ResolveControllerPenetration(const CharacterController& controller, const Vector3& center) {
     if (!controller.m_Entry) return Vector3(0.f);
     m_Impl->Sync();
@@ -1237,6 +1290,9 @@ void PhysicsWorld::Impl::Deliver() {
         Collider* self = ev.self.Get();
         Collider* other = ev.other.Get();
         if (!self || !other) continue;
+        // Whatever left the world in an earlier callback gets no more news but its exits.
+        bool leaving = ev.kind == Event::TriggerExit || ev.kind == Event::CollisionExit;
+        if (!leaving && (!self->m_World || !other->m_World)) continue;
         listeners.clear();
         auto collect = [&](SceneObject& o) {
             for (auto& comp : o.Components())
@@ -1246,8 +1302,11 @@ void PhysicsWorld::Impl::Deliver() {
         if (RigidBody* rb = self->AttachedRigidBody(); rb && &rb->GetObject() != &self->GetObject()) collect(rb->GetObject());
         for (auto& ref : listeners) {
             Component* comp = ref.Get();
+            self = ev.self.Get();
             other = ev.other.Get();
-            if (!comp || !other || !comp->IsActiveAndEnabled()) continue;
+            if (!self || !other) break;
+            if (!comp || !comp->IsActiveAndEnabled()) continue;
+            if (!leaving && (!self->m_World || !other->m_World)) break;
             auto* l = dynamic_cast<PhysicsListener*>(comp);
             switch (ev.kind) {
             case Event::TriggerEnter: l->OnTriggerEnter(*other); break;

@@ -107,6 +107,8 @@ public:
     // its layer does not collide with, and colliders it ignores.
     bool SweepController(const CharacterController& controller, const Vector3& fromCenter, const Vector3& delta,
                          SweepHit& hit);
+    // A ray that sees what the controller collides with (not itself, not triggers).
+    bool RaycastForController(const CharacterController& controller, const Ray& ray, float maxDistance, SweepHit& hit);
     // The smallest push that takes the capsule at that centre out of the solid colliders it
     // overlaps (zero when free), found in a few passes.
     Vector3 ResolveControllerPenetration(const CharacterController& controller, const Vector3& center);
