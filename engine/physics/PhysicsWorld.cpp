@@ -168,6 +168,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     }
     void DeleteEntry(PhysicsEntry& e) {
         RemoveFromWorld(e);
+        terrains.erase(std::remove(terrains.begin(), terrains.end(), &e), terrains.end());
         auto it = std::find_if(entries.begin(), entries.end(), [&](auto& p) { return p.get() == &e; });
         if (it != entries.end()) entries.erase(it);
     }
@@ -188,6 +189,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics;
     std::vector<std::unique_ptr<PhysicsEntry>> entries;
+    std::vector<PhysicsEntry*> terrains; // checked for edited heights before each look
     uint64_t nextId = 0;
     uint64_t syncedVersion = ~0ull;
     bool anyIgnores = false;
@@ -291,6 +293,9 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::BuildShape(Collider& c, co
         float top = data->Size().y;
         for (size_t i = 0; i < h01.size(); ++i) store.heights[i] = h01[i] * top;
         store.terrainVersion = data->HeightVersion();
+        store.heightResolution = res;
+        store.heightCell = data->CellSize();
+        store.heightSize = data->Size();
         auto field = std::make_unique<btHeightfieldTerrainShape>(res, res, store.heights.data(), 0.f, top, 1, false);
         Vector2 cell = data->CellSize();
         field->setLocalScaling(btVector3(cell.x, 1.f, cell.y));
@@ -405,12 +410,10 @@ void PhysicsWorld::Impl::UpdateBodyMass(PhysicsEntry& e) {
 void PhysicsWorld::Impl::Sync() {
     uint64_t version = world.m_App.TransformVersion();
     // Terrains edited since the last look get their new heights.
-    for (auto& ep : entries) {
-        PhysicsEntry& e = *ep;
-        if (e.kind == EntryKind::Static && e.collider->Shape() == ColliderShape::Terrain) {
-            auto data = static_cast<TerrainCollider*>(e.collider)->Data();
-            if (data && data->HeightVersion() != e.terrainVersion) world.Rebuild(*e.collider);
-        }
+    for (PhysicsEntry* e : terrains) {
+        auto* collider = static_cast<TerrainCollider*>(e->collider);
+        const TerrainData* data = collider->Data().get();
+        if (data && data->HeightVersion() != e->terrainVersion) world.Rebuild(*collider);
     }
     if (version == syncedVersion) return;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -570,6 +573,10 @@ void PhysicsWorld::Register(Collider& c) {
     }
     e.object->setCollisionFlags(flags);
     c.m_Entry = &e;
+    if (c.Shape() == ColliderShape::Terrain) {
+        e.terrain = true;
+        m_Impl->terrains.push_back(&e);
+    }
     m_Impl->PlaceStandalone(e);
     m_Impl->AddToWorld(e);
 }
@@ -721,11 +728,91 @@ void PhysicsWorld::SyncTransforms() { m_Impl->Sync(); }
 
 namespace {
 
-struct RayQuery {
-    const PhysicsWorld::Impl* impl;
-    LayerMask mask;
-    bool triggers;
-};
+// A ray against a terrain's triangles, walking the cells it crosses in order and stopping at the
+// first it hits from above. Cells split as Bullet splits them: the diagonal runs from (x + 1, z)
+// to (x, z + 1); triangle i of cell (x, z) has index 2 * (z * (resolution - 1) + x) + i.
+bool RayTerrain(const PhysicsEntry& e, const Vector3& origin, const Vector3& dir, float maxT, float& tHit,
+                Vector3& normal, int& triangle) {
+    if (e.heights.empty()) return false;
+    const int res = e.heightResolution;
+    const Vector2 cell = e.heightCell;
+    const Vector3 size = e.heightSize;
+    const Vector3 o = origin - e.position;
+    // Clip to the terrain's box.
+    float t0 = 0.f, t1 = maxT;
+    const float lo[3] = {0.f, -1e-3f, 0.f}, hi[3] = {size.x, size.y + 1e-3f, size.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(dir[axis]) < 1e-12f) {
+            if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
+            continue;
+        }
+        float a = (lo[axis] - o[axis]) / dir[axis], b = (hi[axis] - o[axis]) / dir[axis];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    auto vertex = [&](int x, int z) {
+        return Vector3(static_cast<float>(x) * cell.x, e.heights[static_cast<size_t>(z) * res + x],
+                       static_cast<float>(z) * cell.y);
+    };
+    // One-sided ray and triangle test; t along the ray.
+    auto hitTriangle = [&](const Vector3& a, const Vector3& b, const Vector3& c, float& t, Vector3& n) {
+        Vector3 e1 = b - a, e2 = c - a;
+        n = glm::cross(e1, e2);
+        if (glm::dot(n, dir) >= 0.f) return false;
+        Vector3 pv = glm::cross(dir, e2);
+        float det = glm::dot(e1, pv);
+        if (std::abs(det) < 1e-12f) return false;
+        float inv = 1.f / det;
+        Vector3 tv = o - a;
+        float u = glm::dot(tv, pv) * inv;
+        if (u < 0.f || u > 1.f) return false;
+        Vector3 qv = glm::cross(tv, e1);
+        float v = glm::dot(dir, qv) * inv;
+        if (v < 0.f || u + v > 1.f) return false;
+        t = glm::dot(e2, qv) * inv;
+        return t >= t0 - 1e-4f && t <= t1;
+    };
+    Vector3 p = o + dir * t0;
+    int ix = std::clamp(static_cast<int>(std::floor(p.x / cell.x)), 0, res - 2);
+    int iz = std::clamp(static_cast<int>(std::floor(p.z / cell.y)), 0, res - 2);
+    int stepX = dir.x > 0.f ? 1 : -1, stepZ = dir.z > 0.f ? 1 : -1;
+    const float inf = std::numeric_limits<float>::infinity();
+    float deltaX = std::abs(dir.x) > 1e-12f ? cell.x / std::abs(dir.x) : inf;
+    float deltaZ = std::abs(dir.z) > 1e-12f ? cell.y / std::abs(dir.z) : inf;
+    float nextX = std::abs(dir.x) > 1e-12f
+                      ? (static_cast<float>(ix + (stepX > 0 ? 1 : 0)) * cell.x - o.x) / dir.x
+                      : inf;
+    float nextZ = std::abs(dir.z) > 1e-12f
+                      ? (static_cast<float>(iz + (stepZ > 0 ? 1 : 0)) * cell.y - o.z) / dir.z
+                      : inf;
+    for (int guard = 0; guard < 4 * res; ++guard) {
+        Vector3 a = vertex(ix, iz), b = vertex(ix, iz + 1), c = vertex(ix + 1, iz), d = vertex(ix + 1, iz + 1);
+        float best = inf, t;
+        Vector3 n;
+        int which = -1;
+        if (hitTriangle(a, b, c, t, n) && t < best) best = t, normal = n, which = 0;
+        if (hitTriangle(c, b, d, t, n) && t < best) best = t, normal = n, which = 1;
+        if (which >= 0) {
+            tHit = std::max(best, 0.f);
+            normal = glm::normalize(normal);
+            triangle = 2 * (iz * (res - 1) + ix) + which;
+            return true;
+        }
+        if (nextX < nextZ) {
+            if (nextX > t1) return false;
+            ix += stepX;
+            nextX += deltaX;
+        } else {
+            if (nextZ > t1) return false;
+            iz += stepZ;
+            nextZ += deltaZ;
+        }
+        if (ix < 0 || iz < 0 || ix > res - 2 || iz > res - 2) return false;
+    }
+    return false;
+}
 
 struct ClosestRay final : btCollisionWorld::RayResultCallback {
     ClosestRay(LayerMask mask_, bool triggers_) : mask(mask_), triggers(triggers_) {
@@ -733,7 +820,7 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return e && PhysicsWorld::Impl::MayAccept(*e, mask, triggers);
+        return e && !e->terrain && PhysicsWorld::Impl::MayAccept(*e, mask, triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
@@ -772,7 +859,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return e && PhysicsWorld::Impl::MayAccept(*e, mask, triggers);
+        return e && !e->terrain && PhysicsWorld::Impl::MayAccept(*e, mask, triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         auto* e = EntryOf(r.m_collisionObject);
@@ -827,7 +914,7 @@ struct OverlapCollect final : btCollisionWorld::ContactResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (stopAtFirst && !found.empty()) return false;
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (o == probe) return false;
+        if (o == probe || std::find(skip.begin(), skip.end(), o) != skip.end()) return false;
         auto* e = EntryOf(o);
         return e && PhysicsWorld::Impl::MayAccept(*e, mask, triggers);
     }
@@ -848,6 +935,7 @@ struct OverlapCollect final : btCollisionWorld::ContactResultCallback {
     bool triggers;
     bool stopAtFirst;
     std::vector<Collider*> found;
+    std::vector<const btCollisionObject*> skip; // already answered without Bullet
 };
 
 } // namespace
@@ -856,11 +944,33 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, L
     Vector3 dir;
     if (!UsableRay(ray, maxDistance, dir)) return false;
     m_Impl->Sync();
-    btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * maxDistance);
-    ClosestRay cb(mask, m_Impl->HitsTriggers(triggers));
-    m_Impl->dynamics.rayTest(from, to, cb);
-    if (!cb.collider) return false;
-    FillHit(hit, cb.collider, Ray{ray.origin, dir}, cb.m_closestHitFraction * maxDistance, cb.normal, cb.triangleIndex);
+    bool hitTriggers = m_Impl->HitsTriggers(triggers);
+    // Terrains first: the ground usually stops the ray early, and Bullet then looks only up to it.
+    Collider* ground = nullptr;
+    float groundT = maxDistance;
+    Vector3 groundNormal(0.f);
+    int groundTriangle = -1;
+    for (PhysicsEntry* t : m_Impl->terrains) {
+        if (!Impl::MayAccept(*t, mask, hitTriggers)) continue;
+        float tHit;
+        Vector3 n;
+        int tri;
+        if (RayTerrain(*t, ray.origin, dir, groundT, tHit, n, tri) && tHit <= groundT) {
+            ground = t->collider;
+            groundT = tHit;
+            groundNormal = n;
+            groundTriangle = tri;
+        }
+    }
+    float length = ground ? std::max(groundT, 1e-4f) : maxDistance;
+    ClosestRay cb(mask, hitTriggers);
+    m_Impl->dynamics.rayTest(ToBt(ray.origin), ToBt(ray.origin + dir * length), cb);
+    if (cb.collider) {
+        FillHit(hit, cb.collider, Ray{ray.origin, dir}, cb.m_closestHitFraction * length, cb.normal, cb.triangleIndex);
+        return true;
+    }
+    if (!ground) return false;
+    FillHit(hit, ground, Ray{ray.origin, dir}, groundT, ToBt(groundNormal), groundTriangle);
     return true;
 }
 
@@ -874,8 +984,17 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     Vector3 dir;
     if (!UsableRay(ray, maxDistance, dir)) return out;
     m_Impl->Sync();
-    AllRays cb(mask, m_Impl->HitsTriggers(triggers));
+    bool hitTriggers = m_Impl->HitsTriggers(triggers);
+    AllRays cb(mask, hitTriggers);
     m_Impl->dynamics.rayTest(ToBt(ray.origin), ToBt(ray.origin + dir * maxDistance), cb);
+    for (PhysicsEntry* t : m_Impl->terrains) {
+        if (!Impl::MayAccept(*t, mask, hitTriggers)) continue;
+        float tHit;
+        Vector3 n;
+        int tri;
+        if (RayTerrain(*t, ray.origin, dir, maxDistance, tHit, n, tri))
+            cb.hits.push_back({t->collider, tHit / maxDistance, ToBt(n), tri});
+    }
     std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) {
         return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->Order() < b.collider->Order();
     });
@@ -937,12 +1056,71 @@ bool PhysicsWorld::SphereCast(const Ray& ray, float radius, RaycastHit& hit, flo
 }
 
 namespace {
+
+Vector3 ClosestPointOnTriangle(const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c) {
+    Vector3 ab = b - a, ac = c - a, ap = p - a;
+    float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
+    if (d1 <= 0.f && d2 <= 0.f) return a;
+    Vector3 bp = p - b;
+    float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
+    if (d3 >= 0.f && d4 <= d3) return b;
+    float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.f && d1 >= 0.f && d3 <= 0.f) return a + ab * (d1 / (d1 - d3));
+    Vector3 cp = p - c;
+    float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
+    if (d6 >= 0.f && d5 <= d6) return c;
+    float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.f && d2 >= 0.f && d6 <= 0.f) return a + ac * (d2 / (d2 - d6));
+    float va = d3 * d6 - d5 * d4;
+    if (va <= 0.f && (d4 - d3) >= 0.f && (d5 - d6) >= 0.f) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    float denom = 1.f / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// A sphere against a terrain's triangles, split as Bullet splits each cell (the diagonal runs
+// from (x + 1, z) to (x, z + 1)); much cheaper than Bullet's general path for this one case.
+bool SphereTouchesTerrain(const PhysicsEntry& e, const Vector3& center, float radius) {
+    if (e.heights.empty()) return false;
+    Vector3 corner = e.position;
+    Vector2 cell = e.heightCell;
+    int res = e.heightResolution;
+    Vector3 local = center - corner;
+    if (local.y - radius > e.heightSize.y || local.y + radius < 0.f) return false;
+    int x0 = std::max(0, static_cast<int>(std::floor((local.x - radius) / cell.x)));
+    int x1 = std::min(res - 2, static_cast<int>(std::floor((local.x + radius) / cell.x)));
+    int z0 = std::max(0, static_cast<int>(std::floor((local.z - radius) / cell.y)));
+    int z1 = std::min(res - 2, static_cast<int>(std::floor((local.z + radius) / cell.y)));
+    float r2 = radius * radius;
+    auto vertex = [&](int x, int z) {
+        return Vector3(static_cast<float>(x) * cell.x, e.heights[static_cast<size_t>(z) * res + x],
+                       static_cast<float>(z) * cell.y);
+    };
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+            Vector3 a = vertex(x, z), b = vertex(x, z + 1), c = vertex(x + 1, z), d = vertex(x + 1, z + 1);
+            Vector3 p = ClosestPointOnTriangle(local, a, b, c);
+            if (glm::dot(p - local, p - local) <= r2) return true;
+            p = ClosestPointOnTriangle(local, c, b, d);
+            if (glm::dot(p - local, p - local) <= r2) return true;
+        }
+    return false;
+}
+
 std::vector<Collider*> Overlap(PhysicsWorld::Impl& impl, btCollisionShape& shape, const Vector3& center,
                                const Quaternion& rotation, LayerMask mask, bool triggers, bool stopAtFirst) {
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(MakeTransform(center, rotation));
     OverlapCollect cb(&probe, mask, triggers, stopAtFirst);
+    if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        float radius = static_cast<btSphereShape&>(shape).getRadius();
+        for (PhysicsEntry* t : impl.terrains) {
+            cb.skip.push_back(t->object.get());
+            if (!PhysicsWorld::Impl::MayAccept(*t, mask, triggers)) continue;
+            if (SphereTouchesTerrain(*t, center, radius)) cb.found.push_back(t->collider);
+            if (stopAtFirst && !cb.found.empty()) return cb.found;
+        }
+    }
     impl.dynamics.contactTest(&probe, cb);
     std::sort(cb.found.begin(), cb.found.end(), [](Collider* a, Collider* b) { return a->Order() < b->Order(); });
     return cb.found;

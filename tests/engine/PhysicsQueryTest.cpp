@@ -178,6 +178,52 @@ TEST(PhysicsRaycast, AllHitsComeNearestFirstOncePerCollider) {
     EXPECT_EQ(s.world.RaycastAll(Down({0.f, 20.f, 0.f}), 12.f).size(), 1u);
 }
 
+TEST(PhysicsRaycast, TerrainHitsFollowItsTrianglesAndItsEdits) {
+    PhysicsScene s;
+    // A ramp rising 1 m per metre along x over 10 m, from a corner at (0, 0, 0).
+    auto& terrain = s.MakeTerrain({0.f, 0.f, 0.f}, 10.f, 10.f, 11, [](float x, float) { return x; });
+    struct Case {
+        const char* what;
+        Ray ray;
+        float maxDistance;
+        bool hits;
+        Vector3 point;
+    } cases[] = {
+        {"straight down", {{2.5f, 20.f, 5.5f}, Vec3::down}, 100.f, true, {2.5f, 2.5f, 5.5f}},
+        {"level, into the slope", {{-5.f, 4.f, 3.f}, Vec3::right}, 100.f, true, {4.f, 4.f, 3.f}},
+        {"from below: passes through", {{5.f, -1.f, 5.f}, Vec3::up}, 100.f, false, {}},
+        {"too short", {{2.5f, 20.f, 5.5f}, Vec3::down}, 17.f, false, {}},
+        {"beside the map", {{12.f, 20.f, 5.f}, Vec3::down}, 100.f, false, {}},
+        {"slanted across cells", {{0.f, 9.f, 0.f}, glm::normalize(Vector3(1.f, -0.5f, 1.f))}, 100.f, true, {6.f, 6.f, 6.f}},
+    };
+    for (auto& c : cases) {
+        RaycastHit hit;
+        bool any = s.world.Raycast(c.ray, hit, c.maxDistance);
+        ASSERT_EQ(any, c.hits) << c.what;
+        if (!any) continue;
+        EXPECT_TRUE(VecNear(hit.point, c.point, 2e-3f)) << c.what;
+        EXPECT_TRUE(VecNear(hit.normal, glm::normalize(Vector3(-1.f, 1.f, 0.f)), 1e-3f)) << c.what;
+        EXPECT_NEAR(hit.distance, glm::length(c.point - c.ray.origin), 2e-3f) << c.what;
+    }
+    // Triangles are numbered per cell, two to a cell: cell (2, 5) holds 2 * (5 * 10 + 2) and the next.
+    RaycastHit hit;
+    ASSERT_TRUE(s.world.Raycast(Down({2.2f, 20.f, 5.2f}), hit));
+    EXPECT_EQ(hit.triangleIndex, 2 * (5 * 10 + 2));
+    ASSERT_TRUE(s.world.Raycast(Down({2.8f, 20.f, 5.8f}), hit));
+    EXPECT_EQ(hit.triangleIndex, 2 * (5 * 10 + 2) + 1);
+    // Edited heights are seen by the next query.
+    for (int z = 0; z < 11; ++z)
+        for (int x = 0; x < 11; ++x) terrain.Data().SetHeight(x, z, 1.f);
+    ASSERT_TRUE(s.world.Raycast(Down({2.5f, 20.f, 5.5f}), hit));
+    EXPECT_NEAR(hit.point.y, 1.f, 2e-3f);
+    EXPECT_TRUE(s.world.CheckSphere({5.f, 1.4f, 5.f}, 0.5f));
+    EXPECT_FALSE(s.world.CheckSphere({5.f, 1.6f, 5.f}, 0.5f));
+    // A terrain moved by hand is found where it now is.
+    terrain.GetTransform().SetPosition({100.f, 0.f, 0.f});
+    EXPECT_FALSE(s.world.Raycast(Down({2.5f, 20.f, 5.5f})));
+    EXPECT_TRUE(s.world.Raycast(Down({102.5f, 20.f, 5.5f})));
+}
+
 TEST(PhysicsRaycast, ThroughTheCameraViewport) {
     PhysicsScene s;
     s.Box("Target", {0.f, 0.f, 10.f}, {2.f, 2.f, 2.f});

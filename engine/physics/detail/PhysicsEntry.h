@@ -45,13 +45,17 @@ struct PhysicsEntry {
     std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshArrays;
     std::vector<std::vector<float>> meshVertices;
     std::vector<std::vector<int>> meshIndices;
-    std::vector<float> heights;
+    std::vector<float> heights; // metres above the terrain's corner, row after row
+    int heightResolution = 0;
+    Vector2 heightCell{0.f};
+    Vector3 heightSize{0.f};
     uint64_t terrainVersion = 0;
     // The pose last given to Bullet.
     Vector3 position{0.f};
     Quaternion rotation{1.f, 0.f, 0.f, 0.f};
     Vector3 scale{1.f};
     bool inWorld = false;
+    bool terrain = false; // a heightfield: rays and sphere overlaps test it without Bullet
 
     btRigidBody* Rigid() const { return static_cast<btRigidBody*>(object.get()); }
     bool IsTrigger() const { return kind == EntryKind::Trigger; }
