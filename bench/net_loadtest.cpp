@@ -2,7 +2,7 @@
 // send reliable procedures, then one summary line. --baseline also runs the same traffic through a
 // raw ENet relay that does no protocol work, for the ratio.
 //
-//   bench_net_loadtest --server 127.0.0.1:27015 --rooms 8 --players 8 --seconds 10 [--baseline]
+//   emberwild-loadtest --server 127.0.0.1:27015 --rooms 8 --players 8 --seconds 10 [--baseline]
 #include "engine/base/Log.h"
 #include "net/client/RoomClient.h"
 #include "net/transport/Enet.h"
