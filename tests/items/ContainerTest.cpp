@@ -182,3 +182,44 @@ TEST_F(ContainerTest, CollectionUtilsOverSlotsUsesTheirHolders) {
 
 } // namespace
 } // namespace ew::game::testing
+
+namespace ew::game::testing {
+namespace {
+
+TEST_F(ContainerTest, ContainersFollowTheirWindowAndForwardSlotEvents) {
+    ItemContainer& own = Container("Inventory");
+    EXPECT_FALSE(own.IsOpen());
+    EXPECT_TRUE(Container("Hotbar").IsOpen()); // no window
+    OpenInventory();
+    EXPECT_TRUE(own.IsOpen());
+
+    std::vector<std::string> heard;
+    own.Slot_PointerDown.Add(ItemContainer::PointerAction::Item(own, [&](PointerEventData&, Slot& s) {
+        heard.push_back("down " + s.GetObject().Name());
+    }));
+    own.Slot_PointerUp.Add(ItemContainer::PointerAction::Item(own, [&](PointerEventData&, Slot& s) {
+        heard.push_back("up " + s.GetObject().Name());
+    }));
+    own.Slot_Select.Add(ItemContainer::BaseAction::Item(own, [&](BaseEventData&, Slot& s) {
+        heard.push_back("select " + s.GetObject().Name());
+    }));
+    driver.Tap(At("Inventory", 3));
+    // The press selects the slot first, so a listener to the press sees it selected.
+    EXPECT_EQ(heard, (std::vector<std::string>{"select Slot 3", "down Slot 3", "up Slot 3"}));
+}
+
+TEST_F(ContainerTest, SlotScaleEasesToItsTarget) {
+    Slot& slot = SlotOf("Hotbar", 1);
+    slot.SetScale(1.2f, 0.1f);
+    device.Frame(2); // 0.04 s
+    const float midway = EnsureRectNode(slot.GetObject()).Scale().x;
+    EXPECT_GT(midway, 1.f);
+    EXPECT_LT(midway, 1.2f);
+    device.Frame(5);
+    EXPECT_FLOAT_EQ(EnsureRectNode(slot.GetObject()).Scale().x, 1.2f);
+    slot.SetScale(1.f, 0.f);
+    EXPECT_FLOAT_EQ(EnsureRectNode(slot.GetObject()).Scale().x, 1.f);
+}
+
+} // namespace
+} // namespace ew::game::testing
