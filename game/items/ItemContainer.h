@@ -37,7 +37,7 @@ public:
 
     // Authored.
     std::string _Name;
-    Ref<Window> m_Window;         // the window showing the container, or none
+    Ref<ew::Window> m_Window;     // the window showing the container, or none
     ObjectTemplate m_SlotTemplate; // builds a slot (a Slot on its root) when more are needed
     Ref<SceneObject> m_SlotsParent;
     int m_PreviewSize = 0;
