@@ -20,3 +20,9 @@ find_library(DETOUR_LIBRARY Detour REQUIRED)
 add_library(recast_detour INTERFACE)
 target_include_directories(recast_detour SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(recast_detour INTERFACE ${DETOUR_LIBRARY} ${RECAST_LIBRARY})
+
+# The desktop client (render/): window, input and sound through SDL2, OpenGL through libepoxy,
+# font rasterising and PNG writing from stb (Debian builds the stb implementations into libstb).
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)

@@ -1,6 +1,7 @@
 // The game's main program. Until the game scenes exist it runs one headless device on an empty
 // scene for a few seconds of frames and prints what ran.
 #include "engine/core/Core.h"
+#include "render/DesktopClient.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -49,10 +50,16 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir, "Folder of the device's files (default: ~/.local/share/emberwild/<name>)");
     cli.add_option("--name", name, "Name of the device in its log")->capture_default_str();
     cli.add_flag("--verbose", verbose, "Print the device's log to the console");
+    ew::render::DesktopOptions desktop;
+    ew::render::AddDesktopOptions(cli, desktop);
     CLI11_PARSE(cli, argc, argv);
 
     ew::App app(ew::AppOptions{.name = name, .seed = seed, .consoleLog = verbose,
                                .dataDirectory = dataDir.empty() ? DefaultDataDirectory(name) : std::filesystem::path(dataDir)});
+    // With a display the game opens its window; without one (or with --headless) it runs as below.
+    std::optional<float> windowSeconds = cli.count("--seconds") ? std::optional<float>(seconds) : std::nullopt;
+    if (auto exitCode = ew::render::RunDesktop(app, desktop, windowSeconds)) return *exitCode;
+
     auto& heartbeat = app.Scenes().ActiveScene().CreateObject("Heartbeat").AddComponent<Heartbeat>();
 
     auto started = std::chrono::steady_clock::now();

@@ -1,0 +1,183 @@
+#include "render/scene/SceneFrame.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshLibrary.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ew::render {
+namespace {
+
+Vector3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+float SmoothStep(float edge0, float edge1, float x) {
+    float t = std::clamp((x - edge0) / (edge1 - edge0), 0.f, 1.f);
+    return t * t * (3.f - 2.f * t);
+}
+
+// The six planes of a view, each facing inwards, from its clip matrix.
+void ExtractPlanes(const Matrix4& m, Vector4 (&planes)[6]) {
+    Vector4 row[4];
+    for (int r = 0; r < 4; ++r) row[r] = Vector4(m[0][r], m[1][r], m[2][r], m[3][r]);
+    planes[0] = row[3] + row[0];
+    planes[1] = row[3] - row[0];
+    planes[2] = row[3] + row[1];
+    planes[3] = row[3] - row[1];
+    planes[4] = row[3] + row[2];
+    planes[5] = row[3] - row[2];
+    for (auto& p : planes) p /= glm::length(Vector3(p));
+}
+
+} // namespace
+
+void SceneCollector::Collect(App& app, Vector2Int viewport, SceneFrame& frame) {
+    frame.batches.clear();
+    frame.directional.clear();
+    frame.points.clear();
+    frame.stats = {};
+    frame.viewport = glm::max(viewport, Vector2Int(1));
+    m_BatchIndex.clear();
+
+    Scene& active = app.Scenes().ActiveScene();
+    Camera* camera = Camera::Main(active);
+    frame.hasCamera = camera != nullptr;
+    RenderSettings& settings = RenderSettings::Of(app);
+
+    // Light and fog first: they also colour the sky when there is nothing else to see.
+    Vector3 sunDirection{0.f, -1.f, 0.f};
+    float sunStrength = -1.f;
+    frame.sky.sunColor = Vector3(0.f);
+    frame.sky.moonColor = Vector3(0.f);
+    std::vector<Light*> lights = active.FindComponents<Light>();
+    for (Light* extra : app.Scenes().PersistentScene().FindComponents<Light>()) lights.push_back(extra);
+    std::vector<PointLightData> points;
+    for (Light* light : lights) {
+        if (!light->IsOn() || light->Intensity() <= 0.f) continue;
+        Vector3 color = Rgb(light->GetColor()) * light->Intensity();
+        if (light->Type() == LightType::Directional) {
+            DirectionalLightData d;
+            d.direction = glm::normalize(light->GetTransform().Forward());
+            d.color = color;
+            std::string_view name = light->GetObject().Name();
+            d.moon = name.find("Moon") != std::string_view::npos || name.find("moon") != std::string_view::npos;
+            if (d.moon) {
+                frame.sky.moonDirection = d.direction;
+                frame.sky.moonColor = glm::min(Rgb(light->GetColor()) * 0.9f, Vector3(1.f));
+            } else if (light->Intensity() > sunStrength) {
+                sunStrength = light->Intensity();
+                sunDirection = d.direction;
+                frame.sky.sunDirection = d.direction;
+                frame.sky.sunColor = glm::min(Rgb(light->GetColor()) * std::min(light->Intensity(), 1.f), Vector3(1.f));
+            }
+            if (static_cast<int>(frame.directional.size()) < SceneFrame::kMaxDirectional) frame.directional.push_back(d);
+        } else {
+            points.push_back({light->GetTransform().Position(), color, light->Range()});
+        }
+    }
+
+    frame.ambient = Rgb(settings.AmbientLight()) * settings.AmbientIntensity();
+    frame.fogMode = settings.Fog() ? static_cast<int>(settings.GetFogMode()) : 0;
+    frame.fogColor = Rgb(settings.FogColor());
+    frame.fogDensity = settings.FogDensity();
+    frame.fogStart = settings.FogStartDistance();
+    frame.fogEnd = settings.FogEndDistance();
+
+    // Day and night skies, mixed by the sky material's blend (0 day, 1 night) when there is one,
+    // else by how high the sun stands.
+    float day = sunStrength < 0.f ? 0.f : SmoothStep(-0.15f, 0.25f, -sunDirection.y);
+    if (settings.Skybox() && settings.Skybox()->HasProperty("_Blend")) day = 1.f - std::clamp(settings.SkyBlend(), 0.f, 1.f);
+    if (sunStrength < 0.f && !settings.Skybox()) day = 1.f; // a scene without lights is not night
+    const Vector3 dayZenith{0.30f, 0.54f, 0.86f}, dayHorizon{0.74f, 0.85f, 0.95f};
+    const Vector3 nightZenith{0.015f, 0.025f, 0.07f}, nightHorizon{0.07f, 0.09f, 0.16f};
+    frame.sky.zenith = glm::mix(nightZenith, dayZenith, day);
+    frame.sky.horizon = glm::mix(nightHorizon, dayHorizon, day);
+    if (frame.fogMode) frame.sky.horizon = glm::mix(frame.sky.horizon, frame.fogColor, 0.75f);
+    // Below the horizon only the far sea, cut off by the far plane, is missing: it is all fog there.
+    frame.sky.ground = frame.fogMode ? frame.fogColor : frame.sky.horizon * 0.6f;
+    frame.sky.stars = (1.f - day) * 0.9f;
+    frame.clearColor = frame.sky.horizon;
+
+    if (!camera) return;
+    camera->SetPixelSize(frame.viewport.x, frame.viewport.y);
+    frame.view = camera->WorldToCameraMatrix();
+    frame.projection = camera->ProjectionMatrix();
+    frame.viewProjection = frame.projection * frame.view;
+    frame.cameraPosition = camera->GetTransform().Position();
+    frame.farPlane = camera->FarClipPlane();
+    ExtractPlanes(frame.viewProjection, m_Planes);
+
+    // The nearest point lights that can reach what is drawn.
+    std::erase_if(points, [&](const PointLightData& p) {
+        return glm::distance(p.position, frame.cameraPosition) - p.range > frame.farPlane;
+    });
+    std::sort(points.begin(), points.end(), [&](const PointLightData& a, const PointLightData& b) {
+        return glm::distance(a.position, frame.cameraPosition) < glm::distance(b.position, frame.cameraPosition);
+    });
+    if (points.size() > SceneFrame::kMaxPoint) points.resize(SceneFrame::kMaxPoint);
+    frame.points = std::move(points);
+
+    MeshLibrary& meshes = MeshLibrary::Of(app);
+    CollectScene(active, meshes, frame);
+    CollectScene(app.Scenes().PersistentScene(), meshes, frame);
+
+    std::stable_partition(frame.batches.begin(), frame.batches.end(), [](const DrawBatch& b) { return !b.transparent; });
+    // Transparent instances back to front, so the nearer ones blend over the farther ones.
+    for (auto& batch : frame.batches)
+        if (batch.transparent)
+            std::sort(batch.instances.begin(), batch.instances.end(), [&](const InstanceData& a, const InstanceData& b) {
+                return glm::distance(Vector3(a.model[3]), frame.cameraPosition) > glm::distance(Vector3(b.model[3]), frame.cameraPosition);
+            });
+}
+
+void SceneCollector::CollectScene(const Scene& scene, MeshLibrary& meshes, SceneFrame& frame) {
+    for (Renderer* renderer : scene.FindComponents<Renderer>()) {
+        if (!renderer->IsVisible() || renderer->Mesh().empty()) continue;
+        ++frame.stats.renderers;
+        MeshPtr mesh = meshes.Find(renderer->Mesh());
+        if (!mesh || mesh->SubMeshes().empty()) {
+            ++frame.stats.missingMeshes;
+            continue;
+        }
+        Matrix4 model = renderer->GetTransform().LocalToWorldMatrix();
+        Vector3 centre = Vector3(model * Vector4(mesh->GetBounds().center, 1.f));
+        float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])), glm::length(Vector3(model[2]))});
+        float radius = mesh->Radius() * scale;
+        if (glm::distance(centre, frame.cameraPosition) - radius > frame.farPlane) {
+            ++frame.stats.culledByDistance;
+            continue;
+        }
+        bool inside = true;
+        for (auto& p : m_Planes)
+            if (glm::dot(Vector3(p), centre) + p.w < -radius) {
+                inside = false;
+                break;
+            }
+        if (!inside) {
+            ++frame.stats.culledByView;
+            continue;
+        }
+        for (int s = 0; s < static_cast<int>(mesh->SubMeshes().size()); ++s) Add(frame, mesh, s, model, renderer->GetColor(s));
+    }
+}
+
+void SceneCollector::Add(SceneFrame& frame, const MeshPtr& mesh, int subMesh, const Matrix4& model, const Color& color) {
+    bool transparent = color.a < 0.999f;
+    auto key = std::make_pair(mesh.get(), transparent ? -1 - subMesh : subMesh);
+    auto it = m_BatchIndex.find(key);
+    if (it == m_BatchIndex.end()) {
+        it = m_BatchIndex.emplace(key, frame.batches.size()).first;
+        frame.batches.push_back({mesh, subMesh, transparent, {}});
+    }
+    frame.batches[it->second].instances.push_back({model, color});
+    ++frame.stats.instances;
+}
+
+} // namespace ew::render
