@@ -33,8 +33,9 @@ PointerEventData PointerAt(int id, Vector2 position) {
 
 DesktopControls::DesktopControls(App& app) : m_App(app), m_Input(GetInput(app)), m_Bindings(DefaultBindings()) {
     // The look area is what turns the view; the bare cursor moving over menus must not.
-    m_Input.DefineAxis({.name = "Mouse X", .source = AxisSource::Keys});
-    m_Input.DefineAxis({.name = "Mouse Y", .source = AxisSource::Keys});
+    // (Still mouse axes, only with no weight: key axes would clamp the look area's deltas to 1.)
+    m_Input.DefineAxis({.name = "Mouse X", .source = AxisSource::MouseX, .sensitivity = 0.f});
+    m_Input.DefineAxis({.name = "Mouse Y", .source = AxisSource::MouseY, .sensitivity = 0.f});
 }
 
 std::vector<DesktopControls::KeyBinding> DesktopControls::DefaultBindings() {

@@ -94,7 +94,7 @@ void SceneCollector::Collect(App& app, Vector2Int viewport, SceneFrame& frame) {
     // else by how high the sun stands.
     float day = sunStrength < 0.f ? 0.f : SmoothStep(-0.15f, 0.25f, -sunDirection.y);
     if (settings.Skybox() && settings.Skybox()->HasProperty("_Blend")) day = 1.f - std::clamp(settings.SkyBlend(), 0.f, 1.f);
-    if (sunStrength < 0.f && !settings.Skybox()) day = 1.f; // a scene without lights is not night
+    if (frame.directional.empty() && !settings.Skybox()) day = 1.f; // a scene without lights is not night
     const Vector3 dayZenith{0.30f, 0.54f, 0.86f}, dayHorizon{0.74f, 0.85f, 0.95f};
     const Vector3 nightZenith{0.015f, 0.025f, 0.07f}, nightHorizon{0.07f, 0.09f, 0.16f};
     frame.sky.zenith = glm::mix(nightZenith, dayZenith, day);

@@ -119,7 +119,7 @@ bool Font::Glyph(uint32_t codepoint, float pixelSize, bool bold, GlyphQuad& quad
     if (!pc) return false;
     float scale = pixelSize / kSizes[size];
     advance = pc->xadvance * scale;
-    if (pc->x1 <= pc->x0) return false;
+    if (pc->x1 <= pc->x0 || codepoint == 0x20 || codepoint == 0xA0) return false; // spaces only advance
     // The packed quad, as stb_truetype places it (y down from the baseline), then turned y up.
     float x = 0.f, y = 0.f;
     stbtt_aligned_quad q;

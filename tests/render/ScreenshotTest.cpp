@@ -1,0 +1,170 @@
+// Pictures: the PNG round trip and measures, and the game itself under Xvfb with Mesa's software
+// OpenGL, checked for sky above the horizon, ground below and the on-screen controls where the
+// interface puts them.
+#include "engine/ui/Ui.h"
+#include "render/scene/Picture.h"
+#include "render/showcase/IslandShowcase.h"
+#include "testkit/TestDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace ew::render {
+namespace {
+
+namespace fs = std::filesystem;
+
+float Distance(const Color& a, const Color& b) {
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+}
+
+TEST(PictureTest, PngRoundTripKeepsPixelsWithTheOriginAtTheBottomLeft) {
+    testkit::TestDevice device;
+    Picture p;
+    p.width = 4;
+    p.height = 2;
+    p.rgba.assign(4 * 2 * 4, 0);
+    for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+    p.rgba[0] = 255;                // top-left pixel red
+    p.rgba[(4 + 3) * 4 + 2] = 255;  // bottom-right pixel blue
+    fs::path file = fs::temp_directory_path() / ("emberwild-picture-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(WritePng(p, file, device.app.GetLog()));
+    Picture back;
+    ASSERT_TRUE(ReadPng(file, back, device.app.GetLog()));
+    fs::remove(file);
+    EXPECT_EQ(back.width, 4);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.rgba, p.rgba);
+    EXPECT_EQ(back.At(0, 1), Color::red);
+    EXPECT_EQ(back.At(3, 0), Color::blue);
+    EXPECT_EQ(back.At(99, -5), Color::blue); // clamped into the picture
+    Color mean = back.Mean(Rect(0.f, 0.f, 4.f, 2.f));
+    EXPECT_NEAR(mean.r, 1.f / 8.f, 1e-6f);
+    EXPECT_GT(back.BrightnessSpread(), 0.05f);
+
+    Picture flat = p;
+    std::fill(flat.rgba.begin(), flat.rgba.end(), 128);
+    EXPECT_NEAR(flat.BrightnessSpread(), 0.f, 1e-6f);
+    EXPECT_FALSE(ReadPng(file, back, device.app.GetLog()));
+    EXPECT_EQ(device.log.Count("could not be read"), 1);
+}
+
+// Runs the game under Xvfb; the output goes to a file that failures show.
+class GameScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+        game = fs::read_symlink("/proc/self/exe").parent_path() / "emberwild";
+        if (!fs::exists(game)) GTEST_SKIP() << "the game is not built beside the tests";
+        base = fs::temp_directory_path() / ("emberwild-shot-" + std::to_string(::getpid()));
+    }
+    void TearDown() override {
+        fs::remove(base.string() + ".png");
+        fs::remove(base.string() + ".txt");
+    }
+    int Run(const std::string& extra, std::string& output) {
+        std::string command = "xvfb-run -a -s '-screen 0 640x360x24' '" + game.string() + "' --screenshot '" + base.string() +
+                              ".png' --size 640x360 --data-dir '" + base.string() + "-data' " + extra + " > '" + base.string() +
+                              ".txt' 2>&1";
+        int rc = std::system(command.c_str());
+        std::ifstream in(base.string() + ".txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        output = text.str();
+        fs::remove_all(base.string() + "-data");
+        return rc;
+    }
+
+    fs::path game, base;
+};
+
+TEST_F(GameScreenshotTest, TheIslandShowsSkyAboveGroundBelowAndTheControlsWhereTheirRectsAre) {
+    std::string output;
+    ASSERT_EQ(Run("--seconds 1", output), 0) << output;
+    EXPECT_NE(output.find("screenshot written"), std::string::npos) << output;
+    testkit::TestDevice device;
+    Picture shot;
+    ASSERT_TRUE(ReadPng(base.string() + ".png", shot, device.app.GetLog()));
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 360);
+    EXPECT_GT(shot.BrightnessSpread(), 0.08f); // not one flat colour
+
+    // Between the help panel and the horizon: a blue day sky.
+    Color sky = shot.Mean(Rect(200.f, 245.f, 240.f, 20.f));
+    EXPECT_GT(sky.b, 0.5f);
+    EXPECT_GT(sky.b, sky.r + 0.1f);
+    // Low in the middle, between the stick and the buttons: the island's ground, not sky.
+    Color ground = shot.Mean(Rect(160.f, 10.f, 220.f, 50.f));
+    EXPECT_GT(Distance(ground, sky), 0.15f);
+    EXPECT_GT(ground.r, ground.b);
+
+    // The same interface, built without a window at the picture's size, says where each control is.
+    UiService& ui = GetUi(device.app);
+    ui.SetScreenSize({640.f, 360.f});
+    BuildIslandShowcase(device.scene());
+    device.Frame();
+    struct Control { const char* name; float below; }; // sample this far under the centre (of the height), clear of labels
+    const Control controls[] = {{"Knob", 0.f}, {"Attack Button", 0.35f}, {"Jump Button", 0.35f}, {"Crouch Button", 0.35f},
+                                {"Use Button", 0.35f}};
+    int checked = 0;
+    for (const auto& c : controls) {
+        SceneObject* object = nullptr;
+        for (auto* image : device.scene().FindComponents<Image>())
+            if (image->GetObject().Name() == c.name || (std::string(c.name) == "Use Button" && image->GetObject().Name() == "Interact Button"))
+                object = &image->GetObject();
+        ASSERT_TRUE(object) << c.name;
+        RectNode& node = *object->GetComponent<RectNode>();
+        Color expected = object->GetComponent<Image>()->DrawColor();
+        Vector2 at = node.ScreenCenter() - Vector2(0.f, node.ScreenRect().height * c.below);
+        Color seen = shot.Mean(Rect(at.x - 2.f, at.y - 2.f, 4.f, 4.f));
+        // What shows through a control is at most (1 - its opacity) of the picture behind it.
+        float slack = (1.f - expected.a) + 0.08f;
+        EXPECT_NEAR(seen.r, expected.r, slack) << c.name;
+        EXPECT_NEAR(seen.g, expected.g, slack) << c.name;
+        EXPECT_NEAR(seen.b, expected.b, slack) << c.name;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5);
+}
+
+TEST_F(GameScreenshotTest, TheSameShadersRunOnOpenGlEs) {
+    std::string output;
+    ASSERT_EQ(Run("--seconds 0.2 --gles --hour 22", output), 0) << output;
+    EXPECT_NE(output.find("OpenGL ES"), std::string::npos) << output;
+    testkit::TestDevice device;
+    Picture shot;
+    ASSERT_TRUE(ReadPng(base.string() + ".png", shot, device.app.GetLog()));
+    EXPECT_GT(shot.BrightnessSpread(), 0.05f);
+    Color sky = shot.Mean(Rect(200.f, 245.f, 240.f, 20.f));
+    EXPECT_LT(sky.r + sky.g + sky.b, 0.9f); // ten at night: a dark sky
+}
+
+TEST_F(GameScreenshotTest, AScreenshotWithoutADisplaySaysSoAndFails) {
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + game.string() + "' --screenshot '" + base.string() +
+                          ".png' --seconds 0.1 > '" + base.string() + ".txt' 2>&1";
+    int rc = std::system(command.c_str());
+    std::ifstream in(base.string() + ".txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(text.str().find("no display"), std::string::npos) << text.str();
+    EXPECT_FALSE(fs::exists(base.string() + ".png"));
+    // Without a display and without a screenshot it runs headless, as the summary line says.
+    command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + game.string() + "' --seconds 0.1 --data-dir '" + base.string() + "-data' > '" +
+              base.string() + ".txt' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    fs::remove_all(base.string() + "-data");
+    std::ifstream again(base.string() + ".txt");
+    std::stringstream headless;
+    headless << again.rdbuf();
+    EXPECT_NE(headless.str().find("running headless"), std::string::npos) << headless.str();
+    EXPECT_NE(headless.str().find("headless in"), std::string::npos) << headless.str();
+}
+
+} // namespace
+} // namespace ew::render
