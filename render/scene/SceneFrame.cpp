@@ -8,7 +8,11 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshLibrary.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/MeshShapes.h"
 #include "engine/render/Renderer.h"
+#include "engine/terrain/Terrain.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +141,102 @@ void SceneCollector::Collect(App& app, Vector2Int viewport, SceneFrame& frame) {
             });
 }
 
+bool SceneCollector::Visible(const Vector3& centre, float radius, SceneFrame& frame, float farPlane, int& culledByDistance,
+                             int& culledByView) const {
+    if (glm::distance(centre, frame.cameraPosition) - radius > farPlane) {
+        ++culledByDistance;
+        return false;
+    }
+    for (auto& p : m_Planes)
+        if (glm::dot(Vector3(p), centre) + p.w < -radius) {
+            ++culledByView;
+            return false;
+        }
+    return true;
+}
+
+SceneCollector::TerrainCache& SceneCollector::CacheFor(const Terrain& terrain) {
+    const TerrainData& data = terrain.Data();
+    std::erase_if(m_Terrains, [](auto& entry) { return entry.second.data.expired(); });
+    TerrainCache& cache = m_Terrains[&data];
+    const int layers = static_cast<int>(data.Layers().size());
+    if (cache.data.lock() != terrain.SharedData() || !cache.mesh || cache.heightVersion != data.HeightVersion() ||
+        cache.position != terrain.Position() || cache.layers != layers) {
+        cache.data = terrain.SharedData();
+        cache.heightVersion = data.HeightVersion();
+        cache.position = terrain.Position();
+        cache.layers = layers;
+        cache.treeVersion = ~0ull;
+        HeightfieldView view;
+        view.resolution = data.HeightmapResolution();
+        view.size = data.Size();
+        view.position = terrain.Position();
+        view.heights = data.NormalizedHeights().data();
+        std::vector<float> alphas;
+        const int res = data.AlphamapResolution();
+        if (layers > 0 && res > 0) {
+            alphas.resize(static_cast<size_t>(res) * res * layers);
+            for (int z = 0; z < res; ++z)
+                for (int x = 0; x < res; ++x)
+                    for (int l = 0; l < layers; ++l) alphas[(static_cast<size_t>(z) * res + x) * layers + l] = data.GetAlpha(x, z, l);
+            view.alphamapResolution = res;
+            view.layerCount = layers;
+            view.alphamaps = alphas.data();
+            for (auto& layer : data.Layers()) view.layerColors.push_back(TerrainLayerColor(layer.name));
+        }
+        cache.mesh = BuildTerrainMesh(view, "Terrain/" + terrain.GetObject().Name());
+    }
+    if (cache.treeVersion != data.TreeVersion()) {
+        cache.treeVersion = data.TreeVersion();
+        cache.treeModels.clear();
+        for (int i = 0; i < data.TreeInstanceCount(); ++i) {
+            const TreeInstance& t = data.TreeInstances()[static_cast<size_t>(i)];
+            Matrix4 m = glm::translate(Matrix4(1.f), terrain.TreeWorldPosition(i));
+            m = glm::rotate(m, glm::radians(t.rotation), Vec3::up);
+            cache.treeModels.push_back(glm::scale(m, Vector3(t.widthScale, t.heightScale, t.widthScale)));
+        }
+        cache.treeMeshes.clear();
+        for (auto& p : data.TreePrototypes()) cache.treeMeshes.push_back(TreeModelName(p.name));
+    }
+    return cache;
+}
+
+MeshPtr SceneCollector::TerrainMesh(const Terrain& terrain) { return CacheFor(terrain).mesh; }
+
+void SceneCollector::CollectTerrain(const Terrain& terrain, MeshLibrary& meshes, SceneFrame& frame) {
+    TerrainCache& cache = CacheFor(terrain);
+    if (cache.mesh && !cache.mesh->SubMeshes().empty()) {
+        int ignored = 0;
+        Vector3 centre = cache.mesh->GetBounds().center;
+        if (Visible(centre, cache.mesh->Radius(), frame, frame.farPlane, ignored, ignored)) {
+            Add(frame, cache.mesh, 0, Matrix4(1.f), Color::white);
+            ++frame.stats.terrains;
+        }
+    }
+    const TerrainData& data = terrain.Data();
+    const float reach = std::min(frame.farPlane, terrain.TreeDistance());
+    for (size_t i = 0; i < cache.treeModels.size(); ++i) {
+        const TreeInstance& t = data.TreeInstances()[i];
+        if (t.prototypeIndex < 0 || t.prototypeIndex >= static_cast<int>(cache.treeMeshes.size())) continue;
+        MeshPtr mesh = meshes.Find(cache.treeMeshes[static_cast<size_t>(t.prototypeIndex)]);
+        if (!mesh) continue;
+        const Matrix4& model = cache.treeModels[i];
+        Vector3 centre = Vector3(model * Vector4(mesh->GetBounds().center, 1.f));
+        float radius = mesh->Radius() * std::max(t.widthScale, t.heightScale);
+        if (!Visible(centre, radius, frame, reach, frame.stats.culledTrees, frame.stats.culledTrees)) continue;
+        ++frame.stats.trees;
+        // No two crowns quite the same green: a tint from the tree's number.
+        uint32_t h = static_cast<uint32_t>(i) * 0x9E3779B1u;
+        h ^= h >> 15;
+        float shade = 0.85f + 0.3f * static_cast<float>(h & 0xFFFF) / 65535.f;
+        for (int s = 0; s < static_cast<int>(mesh->SubMeshes().size()); ++s)
+            Add(frame, mesh, s, model, s == 0 ? Color::white : Color{shade, shade, shade * 0.92f});
+    }
+}
+
 void SceneCollector::CollectScene(const Scene& scene, MeshLibrary& meshes, SceneFrame& frame) {
+    for (Terrain* terrain : scene.FindComponents<Terrain>())
+        if (terrain->IsActiveAndEnabled()) CollectTerrain(*terrain, meshes, frame);
     for (Renderer* renderer : scene.FindComponents<Renderer>()) {
         if (!renderer->IsVisible() || renderer->Mesh().empty()) continue;
         ++frame.stats.renderers;
@@ -150,20 +249,7 @@ void SceneCollector::CollectScene(const Scene& scene, MeshLibrary& meshes, Scene
         Vector3 centre = Vector3(model * Vector4(mesh->GetBounds().center, 1.f));
         float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])), glm::length(Vector3(model[2]))});
         float radius = mesh->Radius() * scale;
-        if (glm::distance(centre, frame.cameraPosition) - radius > frame.farPlane) {
-            ++frame.stats.culledByDistance;
-            continue;
-        }
-        bool inside = true;
-        for (auto& p : m_Planes)
-            if (glm::dot(Vector3(p), centre) + p.w < -radius) {
-                inside = false;
-                break;
-            }
-        if (!inside) {
-            ++frame.stats.culledByView;
-            continue;
-        }
+        if (!Visible(centre, radius, frame, frame.farPlane, frame.stats.culledByDistance, frame.stats.culledByView)) continue;
         for (int s = 0; s < static_cast<int>(mesh->SubMeshes().size()); ++s) Add(frame, mesh, s, model, renderer->GetColor(s));
     }
 }

@@ -9,12 +9,16 @@
 #include "engine/render/Mesh.h"
 
 #include <map>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace ew {
 class Scene;
 class MeshLibrary;
+class Terrain;
+class TerrainData;
 } // namespace ew
 
 namespace ew::render {
@@ -60,6 +64,9 @@ struct SceneStats {
     int culledByDistance = 0;  // renderers beyond the far plane
     int culledByView = 0;      // renderers outside the view
     int missingMeshes = 0;     // renderers naming no known mesh
+    int terrains = 0;          // terrains drawn
+    int trees = 0;             // terrain trees kept
+    int culledTrees = 0;       // beyond the terrain's tree distance or the far plane, or out of view
 };
 
 struct SceneFrame {
@@ -83,18 +90,35 @@ struct SceneFrame {
     SceneStats stats;
 };
 
-// Gathers frames; keeps its lists between frames so a steady scene allocates nothing.
+// Gathers frames. Terrains are drawn from their data: the ground as one mesh, built again when
+// its heights, size or place change, and its trees as instances of the prototypes' models.
 class SceneCollector {
 public:
     // The active scene and the scene of objects that survive scene changes, seen through the
     // active scene's main camera. Without a main camera the frame has no camera and no batches.
     void Collect(App& app, Vector2Int viewport, SceneFrame& frame);
 
+    // The ground mesh a terrain is drawn with now (built on first use).
+    MeshPtr TerrainMesh(const Terrain& terrain);
+
 private:
+    struct TerrainCache {
+        std::weak_ptr<TerrainData> data;
+        uint64_t heightVersion = 0, treeVersion = ~0ull;
+        Vector3 position{0.f};
+        int layers = -1;
+        MeshPtr mesh;
+        std::vector<Matrix4> treeModels;
+        std::vector<std::string> treeMeshes; // per prototype
+    };
+    TerrainCache& CacheFor(const Terrain& terrain);
+    void CollectTerrain(const Terrain& terrain, MeshLibrary& meshes, SceneFrame& frame);
+    bool Visible(const Vector3& centre, float radius, SceneFrame& frame, float farPlane, int& culledByDistance, int& culledByView) const;
     void CollectScene(const Scene& scene, MeshLibrary& meshes, SceneFrame& frame);
     void Add(SceneFrame& frame, const MeshPtr& mesh, int subMesh, const Matrix4& model, const Color& color);
 
     std::map<std::pair<const Mesh*, int>, size_t> m_BatchIndex;
+    std::map<const TerrainData*, TerrainCache> m_Terrains;
     Vector4 m_Planes[6];
 };
 

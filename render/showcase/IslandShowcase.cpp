@@ -9,6 +9,8 @@
 #include "engine/render/MeshLibrary.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/terrain/Terrain.h"
+#include "content/island/IslandScene.h"
 #include "engine/ui/Ui.h"
 
 #include <algorithm>
@@ -109,28 +111,21 @@ Text& AddLabel(Scene& scene, SceneObject& parent, const std::string& text, float
 }
 
 void BuildWorld(Scene& scene, ShowcaseIsland& island) {
-    App& app = scene.GetApp();
     const content::IslandMap& map = island.map;
-    MeshLibrary& meshes = MeshLibrary::Of(app);
-    meshes.Register("Terrain/Island", BuildTerrainMesh(HeightfieldOf(map), "Terrain/Island"));
-    island.GetObject().AddComponent<Renderer>("Terrain/Island", std::vector<MaterialPtr>{SharedWhite(app)});
+    // The ground and its trees as terrain data, the way the game map holds them; each tree turned
+    // its own way.
+    std::shared_ptr<TerrainData> data = content::MakeIslandTerrainData(map);
+    std::vector<TreeInstance> trees = data->TreeInstances();
+    for (size_t i = 0; i < trees.size(); ++i) trees[i].rotation = Hash01(static_cast<uint32_t>(i), 1u) * 360.f;
+    data->SetTreeInstances(std::move(trees));
+    island.GetObject().GetTransform().SetPosition(map.position);
+    island.GetObject().AddComponent<Terrain>().SetData(std::move(data));
 
     // The sea: a wide, see-through plane at the water line.
     Vector3 centre = map.position + Vector3(map.size.x * 0.5f, 0.f, map.size.z * 0.5f);
     SceneObject& sea = Place(scene, "Sea", "Primitive/Plane", {centre.x, map.seaLevel, centre.z}, 0.f, {300.f, 1.f, 300.f});
     sea.GetComponent<Renderer>()->SetColor(Color{0.12f, 0.36f, 0.52f, 0.8f});
 
-    SceneObject& trees = scene.CreateObject("Trees");
-    for (size_t i = 0; i < map.trees.size(); ++i) {
-        const auto& t = map.trees[i];
-        Vector3 at = map.position + t.normalizedPosition * map.size;
-        const std::string& prototype = map.treePrototypes[static_cast<size_t>(std::clamp<int>(t.prototype, 0, static_cast<int>(map.treePrototypes.size()) - 1))];
-        SceneObject& tree = Place(scene, prototype, TreeModelName(prototype), at, Hash01(static_cast<uint32_t>(i), 1u) * 360.f,
-                                  {t.widthScale, t.heightScale, t.widthScale}, &trees);
-        // Per-instance colours: no two crowns quite the same green.
-        float shade = 0.85f + 0.3f * Hash01(static_cast<uint32_t>(i), 2u);
-        tree.GetComponent<Renderer>()->SetColor(Color{shade, shade * (0.95f + 0.1f * Hash01(static_cast<uint32_t>(i), 3u)), shade * 0.9f}, 1);
-    }
     SceneObject& rocks = scene.CreateObject("Rocks");
     for (size_t i = 0; i < map.rocks.size(); ++i) {
         const auto& r = map.rocks[i];
@@ -377,6 +372,10 @@ void BuildIslandShowcase(Scene& scene, const ShowcaseOptions& options) {
     float far = 1800.f;
     if (app.Prefs().HasKey("draw_distance")) far = static_cast<float>(app.Prefs().GetInt("draw_distance")) * 100.f;
     camera.SetFarClipPlane(far);
+    if (Terrain* ground = terrain.GetComponent<Terrain>()) {
+        ground->SetTreeDistance(far);
+        ground->SetBasemapDistance(far);
+    }
     cameraObject.AddComponent<AudioListener>();
     ShowcaseFlyer& flyer = cameraObject.AddComponent<ShowcaseFlyer>();
     flyer.centre = island.map.position + Vector3(island.map.size.x * 0.5f, 22.f, island.map.size.z * 0.5f);

@@ -5,6 +5,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/terrain/Terrain.h"
 #include "render/scene/SceneFrame.h"
 #include "testkit/TestDevice.h"
 
@@ -86,6 +87,44 @@ TEST_F(SceneFrameTest, GroupsInstancesByMeshAndPartWithTheirOwnColoursTransparen
         }
     EXPECT_EQ(trees, 2);
     EXPECT_EQ(frame.stats.instances, 6);
+}
+
+TEST_F(SceneFrameTest, TerrainsDrawTheirGroundAndTheTreesWithinTheirTreeDistance) {
+    SceneObject& o = device.scene().CreateObject("Terrain");
+    o.GetTransform().SetPosition({-50.f, -5.f, 0.f});
+    Terrain& terrain = o.AddComponent<Terrain>();
+    auto data = std::make_shared<TerrainData>();
+    data->SetHeightmapResolution(9);
+    data->SetSize({100.f, 10.f, 100.f});
+    data->SetLayers({{"Sand"}, {"Grass"}});
+    data->SetTreePrototypes({{"Oak"}, {"Palm"}});
+    data->SetTreeInstances({{{0.5f, 0.f, 0.2f}, 0, 1.f, 1.f, 0.f},    // 20 m ahead
+                            {{0.5f, 0.f, 0.9f}, 1, 1.f, 1.f, 0.f},    // 90 m ahead
+                            {{0.5f, 0.f, 0.5f}, 7, 1.f, 1.f, 0.f}});  // no such prototype
+    terrain.SetData(data);
+    terrain.SetTreeDistance(60.f);
+
+    SceneFrame frame = Collect();
+    EXPECT_EQ(frame.stats.terrains, 1);
+    EXPECT_EQ(frame.stats.trees, 1);
+    EXPECT_EQ(frame.stats.culledTrees, 1);
+    MeshPtr ground = collector.TerrainMesh(terrain);
+    ASSERT_TRUE(ground);
+    EXPECT_EQ(ground->Vertices().size(), 81u);
+    EXPECT_EQ(ground->Vertices().front().position, Vector3(-50.f, -5.f, 0.f)); // at the terrain's corner
+    int oaks = 0;
+    for (auto& b : frame.batches) {
+        if (b.mesh->Name() == "Models/Tree/Oak") ++oaks;
+        EXPECT_NE(b.mesh->Name(), "Models/Tree/Palm");
+    }
+    EXPECT_EQ(oaks, 2); // trunk and crown
+
+    // The mesh is kept while nothing changes and built again when the heights do.
+    Collect();
+    EXPECT_EQ(collector.TerrainMesh(terrain), ground);
+    data->SetNormalizedHeight(4, 4, 1.f);
+    EXPECT_NE(collector.TerrainMesh(terrain), ground);
+    EXPECT_NEAR(collector.TerrainMesh(terrain)->Vertices()[4 * 9 + 4].position.y, 5.f, 1e-4f);
 }
 
 TEST_F(SceneFrameTest, UnknownMeshesAndNoCameraDrawNothing) {
