@@ -23,6 +23,11 @@ target_link_libraries(recast_detour INTERFACE ${DETOUR_LIBRARY} ${RECAST_LIBRARY
 
 # The desktop client (render/): window, input and sound through SDL2, OpenGL through libepoxy,
 # font rasterising and PNG writing from stb (Debian builds the stb implementations into libstb).
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# SDL2's pkg-config file also defines _REENTRANT, which glibc does not need and which would keep
+# the test programs' shared precompiled headers from being used; take its paths only.
+pkg_check_modules(SDL2 REQUIRED sdl2)
+add_library(emberwild_sdl2 INTERFACE)
+target_include_directories(emberwild_sdl2 SYSTEM INTERFACE ${SDL2_INCLUDE_DIRS})
+target_link_libraries(emberwild_sdl2 INTERFACE ${SDL2_LINK_LIBRARIES})
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
