@@ -184,7 +184,9 @@ unsigned CharacterController::Move(const Vector3& displacement) {
     if (across && m_StepOffset > 0.f && result.landedTooSteep && result.center.y > center.y + kTiny)
         result = Sweep(center, displacement, 0.f);
 
+    bool inSync = World()->InSync();
     t.SetPosition(result.center - Center());
+    World()->ControllerMoved(*this, inSync);
     m_Flags = result.flags;
     float dt = GetApp().Time().DeltaTime();
     m_Velocity = dt > 0.f ? (t.Position() - startPosition) / dt : Vector3(0.f);

@@ -695,6 +695,16 @@ void PhysicsWorld::ApplySettings(RigidBody& body) {
     m_Impl->RebuildBody(e);
 }
 
+bool PhysicsWorld::InSync() const { return m_App.TransformVersion() == m_Impl->syncedVersion; }
+
+void PhysicsWorld::ControllerMoved(CharacterController& controller, bool wasInSync) {
+    PhysicsEntry* e = controller.m_Entry;
+    if (!e || e->kind != EntryKind::Controller) return;
+    m_Impl->PlaceStandalone(*e);
+    // Objects below the controller moved with it: they still need the full look.
+    if (wasInSync && controller.GetTransform().ChildCount() == 0) m_Impl->syncedVersion = m_App.TransformVersion();
+}
+
 Bounds PhysicsWorld::WorldBounds(const Collider& c) {
     if (!c.m_Entry) return Bounds();
     SyncTransforms();

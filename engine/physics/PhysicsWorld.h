@@ -131,6 +131,9 @@ private:
     void Register(RigidBody& body);
     void Unregister(RigidBody& body);
     void ApplySettings(RigidBody& body);
+    // The controller moved itself: its capsule follows without a look at every other object.
+    bool InSync() const;
+    void ControllerMoved(CharacterController& controller, bool wasInSync);
     Bounds WorldBounds(const Collider& collider);
 
     App& m_App;

@@ -57,6 +57,11 @@ TEST(CharacterController, WalksOnFlatGroundAndIsGrounded) {
     EXPECT_GT(hit.normal.y, 0.99f);
     EXPECT_LT(hit.moveDirection.y, -0.99f) << "the hit came in the downward part of the move";
     EXPECT_NEAR(hit.point.y, 0.f, 2e-3f);
+    // Others see the capsule where it went.
+    RaycastHit seen;
+    ASSERT_TRUE(w.world.Raycast(testkit::Down(w.Feet() + Vector3(0.f, 5.f, 0.f)), seen));
+    EXPECT_EQ(seen.collider.Get(), &w.cc);
+    EXPECT_NEAR(seen.point.y, w.Feet().y + 2.f, 2e-3f);
 
     // In the air: nothing below.
     w.player.GetTransform().SetPosition({0.f, 5.f, 0.f});
