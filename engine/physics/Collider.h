@@ -112,8 +112,8 @@ public:
     ColliderShape Shape() const override { return ColliderShape::Mesh; }
     const std::shared_ptr<const CollisionMesh>& Mesh() const { return m_Mesh; }
     void SetMesh(std::shared_ptr<const CollisionMesh> mesh);
-    // A convex collider uses the hull of the vertices. Mesh colliders on a moving (non-kinematic)
-    // body are always treated as convex.
+    // A convex collider uses the hull of the vertices. Mesh colliders that belong to a rigid body
+    // (kinematic ones too) are always treated as convex.
     bool Convex() const { return m_Convex; }
     void SetConvex(bool convex);
 

@@ -354,7 +354,8 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsEntry& e) {
         Transform& ct = c.GetTransform();
         Vector3 scale = ct.LossyScale();
         Matrix4 rel = inverseBody * PoseMatrix(ct.Position(), ct.Rotation());
-        auto shape = BuildShape(c, scale, e, !e.body->IsKinematic());
+        // Hits on a body name the child they struck, which a triangle mesh inside it would hide.
+        auto shape = BuildShape(c, scale, e, true);
         Vector3 p = Vector3(rel * Vector4(c.Center() * scale, 1.f));
         Quaternion q = glm::quat_cast(Matrix4(rel));
         compound->addChildShape(MakeTransform(p, q), shape.get());
@@ -691,7 +692,6 @@ void PhysicsWorld::Unregister(RigidBody& body) {
 void PhysicsWorld::ApplySettings(RigidBody& body) {
     if (body.m_World != this || !body.m_Entry) return;
     PhysicsEntry& e = *body.m_Entry;
-    // Being kinematic or not changes whether mesh colliders may stay concave.
     m_Impl->RebuildBody(e);
 }
 
