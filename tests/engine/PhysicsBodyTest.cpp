@@ -117,6 +117,39 @@ TEST(PhysicsBody, VelocitiesForcesAndFreezing) {
     EXPECT_NEAR(frozen.PointVelocity(frozen.GetTransform().Position()).z, 0.5f, 1e-3f);
 }
 
+TEST(PhysicsBody, CollidersBelowABodyFormItsShapeAndAreNamedByHits) {
+    PhysicsScene s;
+    auto& root = s.Object("Cart", {0.f, 0.f, 0.f});
+    auto& rb = root.AddComponent<RigidBody>();
+    rb.SetKinematic(true);
+    root.AddComponent<BoxCollider>().SetSize({2.f, 0.5f, 2.f});
+    auto& wheel = s.Object("Wheel", {3.f, 0.f, 0.f});
+    wheel.GetTransform().SetParent(&root.GetTransform());
+    auto& wheelCollider = wheel.AddComponent<SphereCollider>();
+    EXPECT_EQ(wheelCollider.AttachedRigidBody(), &rb);
+    EXPECT_EQ(s.world.BodyCount(), 1);
+    RaycastHit hit;
+    ASSERT_TRUE(s.world.Raycast(testkit::Down({3.f, 5.f, 0.f}), hit));
+    EXPECT_EQ(hit.collider.Get(), &wheelCollider);
+    EXPECT_EQ(hit.rigidBody.Get(), &rb);
+    ASSERT_TRUE(s.world.Raycast(testkit::Down({0.f, 5.f, 0.f}), hit));
+    EXPECT_EQ(hit.object->Name(), "Cart");
+    // The wheel moved against the cart; then the whole cart moved.
+    wheel.GetTransform().SetLocalPosition({-3.f, 0.f, 0.f});
+    root.GetTransform().SetPosition({0.f, 0.f, 10.f});
+    ASSERT_TRUE(s.world.Raycast(testkit::Down({-3.f, 5.f, 10.f}), hit));
+    EXPECT_EQ(hit.collider.Get(), &wheelCollider);
+    EXPECT_FALSE(s.world.Raycast(testkit::Down({3.f, 5.f, 10.f})));
+    // Without the body the colliders stand alone; with it again they rejoin it.
+    rb.SetEnabled(false);
+    EXPECT_EQ(wheelCollider.AttachedRigidBody(), nullptr);
+    ASSERT_TRUE(s.world.Raycast(testkit::Down({-3.f, 5.f, 10.f}), hit));
+    EXPECT_FALSE(hit.rigidBody);
+    rb.SetEnabled(true);
+    EXPECT_EQ(wheelCollider.AttachedRigidBody(), &rb);
+    EXPECT_EQ(s.world.ColliderCount(), 2);
+}
+
 TEST(PhysicsBody, KinematicBodyFollowsItsTransformAndPushesOthers) {
     PhysicsScene s;
     s.Box("Floor", {0.f, -0.5f, 0.f}, {40.f, 1.f, 40.f});
