@@ -150,6 +150,31 @@ TEST(PhysicsBody, CollidersBelowABodyFormItsShapeAndAreNamedByHits) {
     EXPECT_EQ(s.world.ColliderCount(), 2);
 }
 
+TEST(PhysicsBody, AnIgnoredPairCollidesAgainAtOnceWhenTheIgnoreIsLifted) {
+    // A resting ball inside a kinematic crate, ignoring it from the start: nothing moves, so only
+    // lifting the ignore can bring the pair together.
+    PhysicsScene s;
+    auto& crate = s.Object("Crate", {0.f, 0.f, 0.f});
+    auto& box = crate.AddComponent<BoxCollider>();
+    box.SetSize({2.f, 2.f, 2.f});
+    crate.AddComponent<RigidBody>().SetKinematic(true);
+    auto& ball = s.Object("Ball", {0.f, 0.f, 0.f});
+    auto& sphere = ball.AddComponent<SphereCollider>();
+    sphere.SetRadius(0.5f);
+    ball.AddComponent<RigidBody>().SetUseGravity(false);
+    auto& rec = ball.AddComponent<Recorder>();
+    s.world.IgnoreCollision(sphere, box);
+    s.Frame(5);
+    EXPECT_TRUE(rec.log.empty());
+    EXPECT_NEAR(glm::length(ball.GetTransform().Position()), 0.f, 1e-5f);
+    s.world.IgnoreCollision(sphere, box, false);
+    s.Frame(1);
+    EXPECT_EQ(rec.Count("Hit:Crate"), 1);
+    s.world.IgnoreCollision(sphere, box);
+    s.Frame(1);
+    EXPECT_EQ(rec.Count("Left:Crate"), 1);
+}
+
 TEST(PhysicsBody, KinematicBodyFollowsItsTransformAndPushesOthers) {
     PhysicsScene s;
     s.Box("Floor", {0.f, -0.5f, 0.f}, {40.f, 1.f, 40.f});
