@@ -91,9 +91,14 @@ public:
 namespace detail {
 template <typename T> constexpr bool kIsInfo = std::is_same_v<std::remove_cvref_t<T>, MessageInfo>;
 
+template <typename... A> constexpr bool LastIsInfo() {
+    // Guarded by if constexpr: a receiver without parameters has no last one to look at.
+    if constexpr (sizeof...(A) == 0) return false;
+    else return kIsInfo<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>>;
+}
+
 template <typename... A> struct RpcSignature {
-    static constexpr bool kTakesInfo =
-        sizeof...(A) > 0 && kIsInfo<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A..., void*>>>;
+    static constexpr bool kTakesInfo = LastIsInfo<A...>();
     static constexpr std::size_t kWireCount = sizeof...(A) - (kTakesInfo ? 1 : 0);
 };
 

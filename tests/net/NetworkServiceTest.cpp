@@ -443,3 +443,24 @@ TEST(NetworkService, CustomEventsReachTheirReceivers) {
     room[1].net.RemoveCallbackTarget(e1);
     room[2].net.RemoveCallbackTarget(e2);
 }
+
+namespace {
+
+// A receiver that takes nothing, like the kick.
+struct Kickable : Component {
+    int kicks = 0;
+    void KickRPC() { ++kicks; }
+};
+
+TEST(NetworkService, ReceiversWithoutParametersTakeOnlyEmptyCalls) {
+    TestRoom room(1);
+    auto& obj = room[0].app.Scenes().ActiveScene().CreateObject("Kickable");
+    auto& view = obj.AddComponent<NetworkView>();
+    auto& kickable = obj.AddComponent<Kickable>();
+    view.RegisterRpc("KickRPC", kickable, &Kickable::KickRPC);
+    EXPECT_TRUE(view.Invoke("KickRPC", {}, MessageInfo{}));
+    EXPECT_FALSE(view.Invoke("KickRPC", {Value(1)}, MessageInfo{}));
+    EXPECT_EQ(kickable.kicks, 1);
+}
+
+} // namespace
