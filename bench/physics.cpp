@@ -1,4 +1,6 @@
-// Ray casts, sphere overlaps and controller moves against a terrain with 500 colliders.
+// Ray casts, sphere overlaps and controller moves against the island with 500 colliders.
+#include "content/island/IslandMap.h"
+#include "content/island/IslandScene.h"
 #include "engine/core/Core.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -15,32 +17,25 @@ namespace {
 
 using namespace ew;
 
-constexpr float kMapSize = 1000.f;
-
+// The game's island, with 500 colliders scattered over its land and sea.
 struct Island {
     App app{AppOptions{.name = "bench", .seed = 7, .consoleLog = false}};
     PhysicsWorld& world = PhysicsWorld::Of(app);
+    content::IslandMap map = content::GenerateIsland();
     Terrain* terrain = nullptr;
     std::vector<Vector3> probes; // (x, z) spread over the map
 
+    Vector3 RandomPointOnMap(Random& rng, float margin) const {
+        return {rng.Range(map.position.x + margin, map.position.x + map.size.x - margin), 0.f,
+                rng.Range(map.position.z + margin, map.position.z + map.size.z - margin)};
+    }
+
     Island() {
         Scene& scene = app.Scenes().ActiveScene();
-        SceneObject& ground = scene.CreateObject("Terrain");
-        ground.GetTransform().SetPosition({-kMapSize * 0.5f, 0.f, -kMapSize * 0.5f});
-        terrain = &ground.AddComponent<Terrain>();
-        TerrainData& data = terrain->Data();
-        data.SetHeightmapResolution(513);
-        data.SetSize({kMapSize, 60.f, kMapSize});
-        for (int z = 0; z < 513; ++z)
-            for (int x = 0; x < 513; ++x) {
-                float fx = static_cast<float>(x) / 512.f, fz = static_cast<float>(z) / 512.f;
-                float h = 0.3f + 0.15f * std::sin(fx * 17.f) * std::cos(fz * 13.f) + 0.1f * std::sin((fx + fz) * 41.f);
-                data.SetNormalizedHeight(x, z, h);
-            }
-        ground.AddComponent<TerrainCollider>();
+        terrain = content::BuildIslandTerrain(scene, map).GetComponent<Terrain>();
         Random& rng = app.GetRandom();
         for (int i = 0; i < 500; ++i) {
-            Vector3 at(rng.Range(-450.f, 450.f), 0.f, rng.Range(-450.f, 450.f));
+            Vector3 at = RandomPointOnMap(rng, 10.f);
             at.y = terrain->SampleHeight(at) + 1.f;
             SceneObject& o = scene.CreateObject("Prop");
             o.GetTransform().SetPosition(at);
@@ -50,7 +45,7 @@ struct Island {
             default: o.AddComponent<CapsuleCollider>(); break;
             }
         }
-        for (int i = 0; i < 4096; ++i) probes.emplace_back(rng.Range(-480.f, 480.f), 0.f, rng.Range(-480.f, 480.f));
+        for (int i = 0; i < 4096; ++i) probes.push_back(RandomPointOnMap(rng, 5.f));
         // A few frames, as in play: the broadphase settles its trees while stepping.
         for (int i = 0; i < 50; ++i) app.Step(0.02f);
     }
@@ -109,7 +104,8 @@ BENCHMARK_F(IslandBench, ControllerMove)(benchmark::State& state) {
     Island& island = *this->island;
     Scene& scene = island.app.Scenes().ActiveScene();
     SceneObject& player = scene.CreateObject("Player");
-    Vector3 start(0.f, island.terrain->SampleHeight(Vector3(0.f)) + 0.1f, 0.f);
+    Vector3 start = island.map.position + island.map.size * 0.5f; // inland, in the middle of the island
+    start.y = island.terrain->SampleHeight(start) + 0.1f;
     player.GetTransform().SetPosition(start);
     auto& cc = player.AddComponent<CharacterController>();
     cc.SetCenter({0.f, 1.f, 0.f});
