@@ -19,9 +19,10 @@ struct DesktopOptions {
     std::string size = "1280x720";
     bool gles = false;          // OpenGL ES 3.0 instead of desktop OpenGL 3.3
     float hour = 10.f;          // time of day the island starts at
+    bool camp = false;          // start on the ground by the camp instead of flying round
 };
 
-// Adds --headless, --window, --screenshot, --size, --gles and --hour.
+// Adds --headless, --window, --screenshot, --size, --gles, --hour and --camp.
 void AddDesktopOptions(CLI::App& cli, DesktopOptions& options);
 
 // Width x height from "1280x720"; none for anything else or a side below 16 or above 8192.

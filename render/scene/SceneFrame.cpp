@@ -106,7 +106,7 @@ void SceneCollector::Collect(App& app, Vector2Int viewport, SceneFrame& frame) {
     if (frame.fogMode) frame.sky.horizon = glm::mix(frame.sky.horizon, frame.fogColor, 0.75f);
     // Below the horizon only the far sea, cut off by the far plane, is missing: it is all fog there.
     frame.sky.ground = frame.fogMode ? frame.fogColor : frame.sky.horizon * 0.6f;
-    frame.sky.stars = (1.f - day) * 0.9f;
+    frame.sky.stars = std::clamp(1.f - day * 2.f, 0.f, 1.f) * 0.9f; // only once the dusk is over
     frame.clearColor = frame.sky.horizon;
 
     if (!camera) return;

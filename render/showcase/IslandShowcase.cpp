@@ -381,6 +381,7 @@ void BuildIslandShowcase(Scene& scene, const ShowcaseOptions& options) {
     flyer.centre = island.map.position + Vector3(island.map.size.x * 0.5f, 22.f, island.map.size.z * 0.5f);
     flyer.island = Ref<ShowcaseIsland>(&island);
     flyer.autoFly = options.autoFly;
+    flyer.startAtCamp = options.startAtCamp;
 
     ShowcaseHud& hud = skyObject.AddComponent<ShowcaseHud>();
     hud.sky = Ref<ShowcaseSky>(&sky);
@@ -421,6 +422,20 @@ void ShowcaseSky::Update() {
 
 void ShowcaseFlyer::Start() {
     m_Angle = 200.f;
+    ShowcaseIsland* i = island.Get();
+    if (startAtCamp && i && !i->map.spawnPoints.empty()) {
+        // Standing by the first spawn point, looking at the camp.
+        const auto& spawn = i->map.spawnPoints.front();
+        Quaternion facing = Euler(0.f, spawn.yaw, 0.f);
+        Vector3 eye = spawn.position + facing * Vector3(-3.f, 2.5f, -6.f);
+        GetTransform().SetPosition(eye);
+        GetTransform().SetRotation(LookRotation(spawn.position + facing * Vector3(-1.f, 0.f, 8.f) - eye));
+        Vector3 e = GetTransform().EulerAngles();
+        m_Yaw = e.y;
+        m_Pitch = e.x > 180.f ? e.x - 360.f : e.x;
+        m_Manual = true;
+        return;
+    }
     Update();
 }
 

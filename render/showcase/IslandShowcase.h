@@ -25,6 +25,7 @@ struct ShowcaseOptions {
     float startHour = 10.f;      // 0..24
     float dayLengthSeconds = 240.f;
     bool autoFly = true;         // the camera flies until the player moves it
+    bool startAtCamp = false;    // or stands by the camp from the start
 };
 
 // The island's heightmap and layers as a terrain mesh source (read in place: keep the map).
@@ -56,6 +57,7 @@ public:
     Vector3 centre{0.f};
     float radius = 260.f, height = 40.f;
     bool autoFly = true;
+    bool startAtCamp = false;
     float groundClearance = 2.f;
     Ref<ShowcaseIsland> island;
 
