@@ -75,14 +75,14 @@ void main() {
         float fade = clamp(1.0 - d / max(uPointRange[i], 0.001), 0.0, 1.0);
         light += uPointColor[i] * max(dot(n, toLight / max(d, 0.001)), 0.0) * fade * fade;
     }
-    vec3 color = vColor.rgb * light;
+    vec3 color = vColor.a > 1.5 ? vColor.rgb : vColor.rgb * light;
     float distance = length(vWorldPosition - uCameraPosition);
     float visible = 1.0;
     if (uFogMode == 1) visible = (uFogEnd - distance) / max(uFogEnd - uFogStart, 0.001);
     else if (uFogMode == 2) visible = exp(-uFogDensity * distance);
     else if (uFogMode == 3) visible = exp(-(uFogDensity * distance) * (uFogDensity * distance));
     color = mix(uFogColor, color, clamp(visible, 0.0, 1.0));
-    fragColor = vec4(color, vColor.a);
+    fragColor = vec4(color, min(vColor.a, 1.0));
 }
 )";
 

@@ -9,6 +9,7 @@
 #include "engine/render/MeshLibrary.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/MeshShapes.h"
+#include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/terrain/Terrain.h"
 
@@ -131,6 +132,8 @@ void SceneCollector::Collect(App& app, Vector2Int viewport, SceneFrame& frame) {
     MeshLibrary& meshes = MeshLibrary::Of(app);
     CollectScene(active, meshes, frame);
     CollectScene(app.Scenes().PersistentScene(), meshes, frame);
+    CollectParticles(active, meshes, frame);
+    CollectParticles(app.Scenes().PersistentScene(), meshes, frame);
 
     std::stable_partition(frame.batches.begin(), frame.batches.end(), [](const DrawBatch& b) { return !b.transparent; });
     // Transparent instances back to front, so the nearer ones blend over the farther ones.
@@ -231,6 +234,43 @@ void SceneCollector::CollectTerrain(const Terrain& terrain, MeshLibrary& meshes,
         float shade = 0.85f + 0.3f * static_cast<float>(h & 0xFFFF) / 65535.f;
         for (int s = 0; s < static_cast<int>(mesh->SubMeshes().size()); ++s)
             Add(frame, mesh, s, model, s == 0 ? Color::white : Color{shade, shade, shade * 0.92f});
+    }
+}
+
+void SceneCollector::CollectParticles(const Scene& scene, MeshLibrary& meshes, SceneFrame& frame) {
+    constexpr int kCount = 14;
+    MeshPtr cube;
+    for (ParticleEffect* effect : scene.FindComponents<ParticleEffect>()) {
+        if (!effect->IsPlaying()) continue;
+        Vector3 origin = effect->GetTransform().Position();
+        int ignored = 0;
+        if (!Visible(origin, 3.f, frame, frame.farPlane, ignored, ignored)) continue;
+        if (!cube) cube = meshes.Find("Primitive/Cube");
+        if (!cube) return;
+        const float life = effect->Loop() ? 1.2f : std::max(0.05f, effect->Duration());
+        const float t = effect->Time();
+        for (int i = 0; i < kCount; ++i) {
+            uint32_t h = static_cast<uint32_t>(i + 1) * 0x9E3779B1u;
+            auto rnd = [&h] {
+                h ^= h >> 13;
+                h *= 0x5bd1e995u;
+                h ^= h >> 15;
+                return static_cast<float>(h & 0xFFFF) / 65535.f;
+            };
+            float phase = effect->Loop() ? std::fmod(t / life + static_cast<float>(i) / kCount, 1.f) : t / life;
+            if (phase < 0.f || phase >= 1.f) continue;
+            float angle = rnd() * 6.2831853f, spread = 0.2f + 0.6f * rnd(), speed = 0.8f + 1.2f * rnd();
+            Vector3 dir = glm::normalize(Vector3(std::cos(angle) * spread, 1.f, std::sin(angle) * spread));
+            float age = phase * life;
+            Vector3 at = origin + dir * speed * age;
+            float size = 0.12f * (1.f - phase) + 0.02f;
+            Color hot{1.f, 0.85f, 0.35f}, cool{0.9f, 0.3f, 0.08f};
+            Matrix4 model = glm::scale(glm::translate(Matrix4(1.f), at), Vector3(size));
+            Color glow = Lerp(hot, cool, phase);
+            glow.a = 2.f; // glowing: drawn unlit
+            Add(frame, cube, 0, model, glow);
+            ++frame.stats.particles;
+        }
     }
 }
 

@@ -25,6 +25,8 @@ namespace ew::render {
 
 struct InstanceData {
     Matrix4 model{1.f};
+    // Below 1 alpha blends; above 1 (a renderer colour of alpha 2, a spark) the instance glows:
+    // it is drawn in its own colour, unlit.
     Color color = Color::white;
 };
 
@@ -67,6 +69,7 @@ struct SceneStats {
     int terrains = 0;          // terrains drawn
     int trees = 0;             // terrain trees kept
     int culledTrees = 0;       // beyond the terrain's tree distance or the far plane, or out of view
+    int particles = 0;         // particles of playing effects
 };
 
 struct SceneFrame {
@@ -90,7 +93,9 @@ struct SceneFrame {
     SceneStats stats;
 };
 
-// Gathers frames. Terrains are drawn from their data: the ground as one mesh, built again when
+// Gathers frames. Particle effects, until they have authored looks, draw as a spray of small
+// glowing cubes rising from their object while they play: a burst for one-shots, a steady
+// stream for looping ones. Terrains are drawn from their data: the ground as one mesh, built again when
 // its heights, size or place change, and its trees as instances of the prototypes' models.
 class SceneCollector {
 public:
@@ -115,6 +120,7 @@ private:
     void CollectTerrain(const Terrain& terrain, MeshLibrary& meshes, SceneFrame& frame);
     bool Visible(const Vector3& centre, float radius, SceneFrame& frame, float farPlane, int& culledByDistance, int& culledByView) const;
     void CollectScene(const Scene& scene, MeshLibrary& meshes, SceneFrame& frame);
+    void CollectParticles(const Scene& scene, MeshLibrary& meshes, SceneFrame& frame);
     void Add(SceneFrame& frame, const MeshPtr& mesh, int subMesh, const Matrix4& model, const Color& color);
 
     std::map<std::pair<const Mesh*, int>, size_t> m_BatchIndex;

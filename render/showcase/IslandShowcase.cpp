@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshLibrary.h"
+#include "engine/render/ParticleEffect.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/terrain/Terrain.h"
@@ -164,13 +165,15 @@ void BuildWorld(Scene& scene, ShowcaseIsland& island) {
     piece("Stairs", {3.f, 0.f, -3.f}, 180.f);
 
     Vector3 fire = ground({-3.f, 0.f, 3.f});
-    Place(scene, "Campfire", "Models/Campfire", fire, 0.f, Vector3(1.f), &camp);
+    SceneObject& campfire = Place(scene, "Campfire", "Models/Campfire", fire, 0.f, Vector3(1.f), &camp);
+    campfire.GetComponent<Renderer>()->SetColor(Color{1.f, 0.7f, 0.3f, 2.f}, 1); // the flames glow
     SceneObject& glow = scene.CreateObject("Campfire Light", &camp);
     glow.GetTransform().SetPosition(fire + Vector3(0.f, 0.8f, 0.f));
     Light& light = glow.AddComponent<Light>(LightType::Point);
     light.SetColor({1.f, 0.6f, 0.25f});
     light.SetIntensity(1.6f);
     light.SetRange(9.f);
+    glow.AddComponent<ParticleEffect>(1.f, true).Play(); // sparks
     AudioSource& crackle = glow.AddComponent<AudioSource>();
     crackle.SetClip(MakeCrackleClip());
     crackle.SetLoop(true);

@@ -3,6 +3,7 @@
 #include "engine/core/Core.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/ParticleEffect.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/terrain/Terrain.h"
@@ -125,6 +126,27 @@ TEST_F(SceneFrameTest, TerrainsDrawTheirGroundAndTheTreesWithinTheirTreeDistance
     data->SetNormalizedHeight(4, 4, 1.f);
     EXPECT_NE(collector.TerrainMesh(terrain), ground);
     EXPECT_NEAR(collector.TerrainMesh(terrain)->Vertices()[4 * 9 + 4].position.y, 5.f, 1e-4f);
+}
+
+TEST_F(SceneFrameTest, PlayingEffectsDrawGlowingSparksUntilTheyEnd) {
+    SceneObject& o = device.scene().CreateObject("Sparks");
+    o.GetTransform().SetPosition({0.f, 0.f, 10.f});
+    ParticleEffect& burst = o.AddComponent<ParticleEffect>(0.5f);
+    EXPECT_EQ(Collect().stats.particles, 0); // not playing yet
+    burst.Play();
+    device.Frame();
+    SceneFrame frame = Collect();
+    ASSERT_GT(frame.stats.particles, 5);
+    ASSERT_EQ(frame.batches.size(), 1u);
+    EXPECT_GT(frame.batches[0].instances[0].color.a, 1.f);
+    EXPECT_FALSE(frame.batches[0].transparent);
+    for (auto& i : frame.batches[0].instances) EXPECT_LT(glm::distance(Vector3(i.model[3]), Vector3(0.f, 0.f, 10.f)), 2.f);
+    device.Frame(30); // past its half second
+    EXPECT_EQ(Collect().stats.particles, 0);
+    o.GetTransform().SetPosition({0.f, 0.f, 500.f}); // beyond the far plane
+    burst.SetLoop(true);
+    burst.Play();
+    EXPECT_EQ(Collect().stats.particles, 0);
 }
 
 TEST_F(SceneFrameTest, UnknownMeshesAndNoCameraDrawNothing) {
