@@ -185,7 +185,7 @@ void BuildWorld(Scene& scene, ShowcaseIsland& island) {
     Place(scene, "Storage Box", "Models/StorageBox", ground({-4.5f, 0.f, 5.5f}), yaw + 20.f, Vector3(1.f), &camp);
     Place(scene, "Remote Player", "Models/Player", ground({-1.8f, 0.f, 2.f}), yaw + 200.f, Vector3(1.f), &camp);
     SceneObject& other = Place(scene, "Remote Player", "Models/Player", ground({-4.f, 0.f, 1.2f}), yaw + 120.f, Vector3(1.f), &camp);
-    other.GetComponent<Renderer>()->SetColor(Color{0.75f, 0.35f, 0.3f}, 0); // another player's shirt
+    other.GetComponent<Renderer>()->SetColor(Color{2.8f, 1.1f, 0.6f}, 0); // another player in a red shirt (tints multiply)
     Place(scene, "Cannibal", "Models/Creature/Cannibal", ground({9.f, 0.f, 12.f}), yaw + 230.f, Vector3(1.f), &camp);
     Place(scene, "Wolf", "Models/Creature/Wolf", ground({7.f, 0.f, 4.f}), yaw + 250.f, Vector3(1.f), &camp);
     Place(scene, "Deer", "Models/Creature/Deer", ground({-9.f, 0.f, 14.f}), yaw + 60.f, Vector3(1.f), &camp);
