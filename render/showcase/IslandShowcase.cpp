@@ -239,14 +239,14 @@ void BuildHud(Scene& scene, ShowcaseHud& hud) {
         {"Crouch", "Crouch", {-440.f, 90.f}, 90.f, Color{0.16f, 0.18f, 0.2f, 0.85f}},
         {"Aim", "Aim", {-250.f, 400.f}, 90.f, Color{0.16f, 0.18f, 0.2f, 0.85f}},
     };
-    for (const auto& spec : buttons) {
-        SceneObject& b = scene.CreateObject(std::string(spec.name) + " Button", &canvasObject);
-        Node(b, {1.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, spec.at, {spec.size, spec.size});
-        AddImage(b, "UI/Button Circle", spec.color);
+    for (const auto& entry : buttons) {
+        SceneObject& b = scene.CreateObject(std::string(entry.name) + " Button", &canvasObject);
+        Node(b, {1.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, entry.at, {entry.size, entry.size});
+        AddImage(b, "UI/Button Circle", entry.color);
         OnScreenButton& button = b.AddComponent<OnScreenButton>();
-        button.SetButtonName(spec.name);
-        AddLabel(scene, b, spec.label, spec.size > 120.f ? 26.f : 19.f).SetColor(Color{1.f, 1.f, 1.f, 0.95f});
-        if (std::string_view(spec.name) == "Jump" || std::string_view(spec.name) == "Attack")
+        button.SetButtonName(entry.name);
+        AddLabel(scene, b, entry.label, entry.size > 120.f ? 26.f : 19.f).SetColor(Color{1.f, 1.f, 1.f, 0.95f});
+        if (std::string_view(entry.name) == "Jump" || std::string_view(entry.name) == "Attack")
             button.onPress.AddListener([ref = Ref<ShowcaseHud>(hud)] {
                 if (ShowcaseHud* h = ref.Get(); h && h->clickSound) h->clickSound->Play();
             });
