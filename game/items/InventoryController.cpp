@@ -101,45 +101,34 @@ void InventoryController::InventoryAction() {
     SetState.Try(IsClosed() ? ET::InventoryState::Normal : ET::InventoryState::Closed);
 }
 
-bool InventoryController::AddItemToCollection(int itemID, int amount, std::string_view collection, int& added) {
+ItemContainer* InventoryController::CollectionToAddTo(std::string_view collection, int& added) const {
     added = 0;
-    if (!Enabled() || !m_ItemDatabase) return false;
+    if (!Enabled() || !m_ItemDatabase) return nullptr;
     ItemContainer* container = FindCollection(collection);
-    if (!container) {
-        GetLog().Warning("No collection with the name '{}' was found! No item added.", collection);
-        return false;
-    }
+    if (!container) GetLog().Warning("No collection with the name '{}' was found! No item added.", collection);
+    return container;
+}
+
+bool InventoryController::AddItemToCollection(int itemID, int amount, std::string_view collection, int& added) {
+    ItemContainer* container = CollectionToAddTo(collection, added);
     std::shared_ptr<const ItemData> itemData;
-    if (!m_ItemDatabase->FindItemById(itemID, itemData)) return false;
-    return container->TryAddItem(itemData, amount, added);
+    return container && m_ItemDatabase->FindItemById(itemID, itemData) && container->TryAddItem(itemData, amount, added);
 }
 
 bool InventoryController::AddItemToCollection(std::string_view itemName, int amount, std::string_view collection,
                                               int& added) {
-    added = 0;
-    if (!Enabled() || !m_ItemDatabase) return false;
-    ItemContainer* container = FindCollection(collection);
-    if (!container) {
-        GetLog().Warning("No collection with the name '{}' was found! No item added.", collection);
-        return false;
-    }
+    ItemContainer* container = CollectionToAddTo(collection, added);
     std::shared_ptr<const ItemData> itemData;
-    if (!m_ItemDatabase->FindItemByName(itemName, itemData)) return false;
-    return container->TryAddItem(itemData, amount, added);
+    return container && m_ItemDatabase->FindItemByName(itemName, itemData) &&
+           container->TryAddItem(itemData, amount, added);
 }
 
 bool InventoryController::AddItemToCollection(int itemID, int amount, int slotId, std::string_view collection,
                                               int& added) {
-    added = 0;
-    if (!Enabled() || !m_ItemDatabase) return false;
-    ItemContainer* container = FindCollection(collection);
-    if (!container) {
-        GetLog().Warning("No collection with the name '{}' was found! No item added.", collection);
-        return false;
-    }
+    ItemContainer* container = CollectionToAddTo(collection, added);
     std::shared_ptr<const ItemData> itemData;
-    if (!m_ItemDatabase->FindItemById(itemID, itemData)) return false;
-    return container->TryAddItem(itemData, amount, slotId, added);
+    return container && m_ItemDatabase->FindItemById(itemID, itemData) &&
+           container->TryAddItem(itemData, amount, slotId, added);
 }
 
 int InventoryController::GetItemCount(std::string_view name) const {

@@ -118,6 +118,8 @@ private:
     void On_PlayerDeath();
     void On_CloseClicked();
     ItemContainer* FindCollection(std::string_view name) const;
+    // The collection an add goes to, with the warning when there is none; resets `added`.
+    ItemContainer* CollectionToAddTo(std::string_view collection, int& added) const;
     void StopPlayerListeners();
 
     Ref<PlayerEventHandler> m_Player;
