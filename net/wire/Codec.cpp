@@ -29,6 +29,15 @@ float GetFloatLE(const char* at) {
     return std::bit_cast<float>(bits);
 }
 
+// An extension value made of little-endian float32s, in the given order.
+template <std::size_t N>
+void PackFloatExt(msgpack::packer<ByteSink>& pk, std::int8_t type, const float (&floats)[N]) {
+    char body[4 * N];
+    for (std::size_t i = 0; i < N; ++i) PutFloatLE(body + 4 * i, floats[i]);
+    pk.pack_ext(4 * N, type);
+    pk.pack_ext_body(body, 4 * N);
+}
+
 void Pack(msgpack::packer<ByteSink>& pk, ByteSink& sink, const Value& value) {
     switch (value.Type()) {
     case ValueType::Null: pk.pack_nil(); break;
@@ -56,23 +65,12 @@ void Pack(msgpack::packer<ByteSink>& pk, ByteSink& sink, const Value& value) {
     }
     case ValueType::Vector3: {
         const auto& v = *value.AsVector3();
-        char body[12];
-        PutFloatLE(body, v.x);
-        PutFloatLE(body + 4, v.y);
-        PutFloatLE(body + 8, v.z);
-        pk.pack_ext(12, kExtVector3);
-        pk.pack_ext_body(body, 12);
+        PackFloatExt(pk, kExtVector3, {v.x, v.y, v.z});
         break;
     }
     case ValueType::Quaternion: {
         const auto& q = *value.AsQuaternion();
-        char body[16];
-        PutFloatLE(body, q.x);
-        PutFloatLE(body + 4, q.y);
-        PutFloatLE(body + 8, q.z);
-        PutFloatLE(body + 12, q.w);
-        pk.pack_ext(16, kExtQuaternion);
-        pk.pack_ext_body(body, 16);
+        PackFloatExt(pk, kExtQuaternion, {q.x, q.y, q.z, q.w});
         break;
     }
     case ValueType::Array: {
