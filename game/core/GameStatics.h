@@ -1,0 +1,35 @@
+#pragma once
+// What the game controller keeps for the whole map scene, one set per device: the local player's
+// hub, the time of day, the spawn points and the local player's own sleeping bags.
+#include "engine/core/App.h"
+#include "engine/core/Object.h"
+
+#include <memory>
+#include <vector>
+
+namespace ew {
+class Camera;
+class SceneObject;
+} // namespace ew
+
+namespace ew::game {
+
+class PlayerEventHandler;
+class SpawnPoint;
+
+class GameStatics final : public AppService {
+public:
+    static GameStatics& Of(App& app);
+
+    Ref<PlayerEventHandler> LocalPlayer;
+    // Written by the time of day every frame, 0..1.
+    float NormalizedTime = 0.f;
+    Ref<Camera> WorldCamera;
+    // False until a local player has been spawned on this device; never set back.
+    bool isPlaying = false;
+    // The local player's sleeping bags (their objects) and every spawn point of the scene.
+    std::vector<Ref<SceneObject>> SleepingBag;
+    std::vector<Ref<SpawnPoint>> m_SpawnPoint;
+};
+
+} // namespace ew::game
