@@ -1,6 +1,7 @@
 #pragma once
 // What the game controller keeps for the whole map scene, one set per device: the local player's
-// hub, the time of day, the spawn points and the local player's own sleeping bags.
+// hub and object, the time of day, the world camera, the item definitions, the spawn points and
+// the local player's own sleeping bags.
 #include "engine/core/App.h"
 #include "engine/core/Object.h"
 
@@ -14,6 +15,7 @@ class SceneObject;
 
 namespace ew::game {
 
+class ItemDatabase;
 class PlayerEventHandler;
 class SpawnPoint;
 
@@ -25,11 +27,14 @@ public:
     // Written by the time of day every frame, 0..1.
     float NormalizedTime = 0.f;
     Ref<Camera> WorldCamera;
+    std::shared_ptr<const game::ItemDatabase> ItemDatabase;
     // False until a local player has been spawned on this device; never set back.
     bool isPlaying = false;
     // The local player's sleeping bags (their objects) and every spawn point of the scene.
     std::vector<Ref<SceneObject>> SleepingBag;
     std::vector<Ref<SpawnPoint>> m_SpawnPoint;
+    // The local player's object.
+    Ref<SceneObject> m_Player;
 };
 
 } // namespace ew::game
