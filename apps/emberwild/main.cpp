@@ -1,29 +1,43 @@
-// The game's main program. Until the game scenes exist it runs one headless device on an empty
-// scene for a few seconds of frames and prints what ran.
+// The game's main program. Without arguments it starts the room service inside the process, creates
+// a room, enters the island and lets a bot play (headless when there is no display); with --server
+// it plays in a room of a running emberwild-server instead. When --seconds runs out (or on Ctrl-C)
+// the device leaves the room and says what it saw.
+#include "apps/emberwild/EmbeddedRoomService.h"
+#include "content/bot/PlayerBot.h"
+#include "content/bot/PlayerTally.h"
+#include "content/scenes/GameContent.h"
+#include "content/scenes/MenuScene.h"
 #include "engine/core/Core.h"
+#include "game/core/GameStatics.h"
+#include "game/core/PlayerEventHandler.h"
+#include "net/client/NetworkService.h"
+#include "net/transport/Enet.h"
 #include "render/DesktopClient.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <sys/signalfd.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 namespace {
 
-// Counts the hooks it receives, so the summary shows the frame loop really ran.
-class Heartbeat : public ew::Component {
-public:
-    int updates = 0;
-    int physicsSteps = 0;
+using SteadyClock = std::chrono::steady_clock;
 
-protected:
-    void Update() override { ++updates; }
-    void FixedUpdate() override { ++physicsSteps; }
-};
+double Seconds(SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void Say(const std::string& line) {
+    std::puts(line.c_str());
+    std::fflush(stdout);
+}
 
 std::filesystem::path DefaultDataDirectory(const std::string& deviceName) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -34,42 +48,172 @@ std::filesystem::path DefaultDataDirectory(const std::string& deviceName) {
     return base / "emberwild" / deviceName;
 }
 
+// Stops the loop on SIGINT or SIGTERM: the signals are read from a descriptor, so no handler
+// touches the program's state.
+class StopSignals {
+public:
+    StopSignals() {
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        sigprocmask(SIG_BLOCK, &signals, nullptr);
+        m_Fd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+    }
+    ~StopSignals() {
+        if (m_Fd >= 0) close(m_Fd);
+    }
+    bool Received() {
+        signalfd_siginfo info{};
+        return m_Fd >= 0 && read(m_Fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+    }
+
+private:
+    int m_Fd = -1;
+};
+
+std::string StatusLine(ew::App& app, const std::string& room, double fps) {
+    auto* network = app.Service<ew::net::NetworkService>();
+    const ew::net::RoomState* state = network ? network->CurrentRoom() : nullptr;
+    std::string where = "-";
+    if (auto* player = ew::game::GameStatics::Of(app).LocalPlayer.Get()) {
+        const ew::Vector3 p = player->GetTransform().Position();
+        where = fmt::format("({:.1f}, {:.1f}, {:.1f})", p.x, p.y, p.z);
+    }
+    return fmt::format("status: room={} players={} scene={} position={} fps={:.0f}", state ? state->name : room + " (not in it)",
+                       state ? state->players.size() : 0, app.Scenes().ActiveSceneName(), where, fps);
+}
+
+// Leaves the room (so the others see the player go at once) and lets the goodbye reach the server.
+void LeaveRoom(ew::App& app, float frame) {
+    auto* network = app.Service<ew::net::NetworkService>();
+    if (!network) return;
+    if (network->InRoom()) network->LeaveRoom();
+    for (int i = 0; i < 25 && network->InRoom(); ++i) app.Step(frame);
+    app.Step(frame);
+    network->Disconnect();
+    for (int i = 0; i < 5; ++i) app.Step(frame);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Emberwild: a first-person multiplayer survival game"};
-    float seconds = 3.f;
+    std::optional<float> seconds;
     int fps = 60;
+    float statusInterval = 5.f;
     std::optional<uint32_t> seed;
     std::string dataDir;
-    std::string name = "device";
+    std::string server;
+    std::string room = "Island";
+    std::string nickname;
+    bool bot = false;
     bool verbose = false;
-    cli.add_option("--seconds", seconds, "Game time to run, in seconds")->check(CLI::Range(0.f, 3600.f))->capture_default_str();
+    cli.add_option("--server", server, "HOST:PORT of a running emberwild-server (default: a room service inside this process)");
+    cli.add_option("--room", room, "Room to join, or to create when nobody has it yet")->capture_default_str();
+    cli.add_option("--nickname", nickname, "Name shown to the other players (default: Player and a number)");
+    cli.add_flag("--bot", bot, "Let a bot play through the on-screen controls (always so without a window)");
+    cli.add_option("--seconds", seconds, "Game time to play before leaving the room (default: until stopped)")
+        ->check(CLI::Range(0.f, 86400.f));
     cli.add_option("--fps", fps, "Frames per second of the headless loop")->check(CLI::Range(1, 1000))->capture_default_str();
-    cli.add_option("--seed", seed, "Seed of the device's random source (default: from the system)");
-    cli.add_option("--data-dir", dataDir, "Folder of the device's files (default: ~/.local/share/emberwild/<name>)");
-    cli.add_option("--name", name, "Name of the device in its log")->capture_default_str();
-    cli.add_flag("--verbose", verbose, "Print the device's log to the console");
+    cli.add_option("--status-interval", statusInterval, "Seconds between two status lines")
+        ->check(CLI::Range(0.1f, 3600.f))
+        ->capture_default_str();
+    cli.add_option("--seed", seed, "Seed of the device's random source and of the bot (default: from the system)");
+    cli.add_option("--data-dir", dataDir, "Folder of the device's files (default: ~/.local/share/emberwild/<nickname>)");
+    cli.add_flag("--verbose", verbose, "Print the device's log (and the embedded room service's) to the console");
     ew::render::DesktopOptions desktop;
     ew::render::AddDesktopOptions(cli, desktop);
     CLI11_PARSE(cli, argc, argv);
 
-    ew::App app(ew::AppOptions{.name = name, .seed = seed, .consoleLog = verbose,
-                               .dataDirectory = dataDir.empty() ? DefaultDataDirectory(name) : std::filesystem::path(dataDir)});
-    // With a display the game opens its window; without one (or with --headless) it runs as below.
-    std::optional<float> windowSeconds = cli.count("--seconds") ? std::optional<float>(seconds) : std::nullopt;
-    if (auto exitCode = ew::render::RunDesktop(app, desktop, windowSeconds)) return *exitCode;
+    const uint32_t deviceSeed = seed ? *seed : ew::Random::EntropySeed();
+    if (nickname.empty()) nickname = fmt::format("Player{:04}", deviceSeed % 10000);
+    const bool embedded = server.empty();
+    if (!embedded) {
+        std::string host;
+        uint16_t port = 0;
+        if (!ew::net::ParseHostPort(server, host, port)) {
+            Say(fmt::format("emberwild: --server '{}' is not HOST:PORT", server));
+            return 2;
+        }
+    }
 
-    auto& heartbeat = app.Scenes().ActiveScene().CreateObject("Heartbeat").AddComponent<Heartbeat>();
+    if (desktop.showcase) {
+        // The island preview alone, no room: only in a window.
+        ew::App app(ew::AppOptions{.name = nickname, .seed = deviceSeed, .consoleLog = verbose,
+                                   .dataDirectory = dataDir.empty() ? DefaultDataDirectory(nickname) : std::filesystem::path(dataDir)});
+        if (auto exitCode = ew::render::RunDesktop(app, desktop, seconds)) return *exitCode;
+        Say("emberwild: --showcase needs a window");
+        return 2;
+    }
 
-    auto started = std::chrono::steady_clock::now();
-    app.Run(seconds, 1.f / static_cast<float>(fps));
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Outlives the device, whose client talks to it until the very end.
+    std::optional<ew::apps::EmbeddedRoomService> service;
+    if (embedded) service.emplace(verbose);
 
-    std::puts(fmt::format("emberwild: device '{}' ran {} frames ({:.2f} s of game time, {} physics steps, {} updates) "
-                          "on scene '{}' headless in {:.3f} s",
-                          app.Name(), app.Time().FrameCount(), app.Time().Time(), heartbeat.physicsSteps,
-                          heartbeat.updates, app.Scenes().ActiveSceneName(), wall)
-                  .c_str());
+    ew::App app(ew::AppOptions{.name = nickname, .seed = deviceSeed, .consoleLog = verbose,
+                               .dataDirectory = dataDir.empty() ? DefaultDataDirectory(nickname) : std::filesystem::path(dataDir)});
+    if (embedded) app.SetService(std::make_unique<ew::apps::EmbeddedRoomStepper>(app, *service));
+    std::unique_ptr<ew::net::ClientTransport> transport;
+    if (embedded) transport = service->CreateClient();
+    else transport = std::make_unique<ew::net::EnetClientTransport>();
+    auto& network = app.SetService(std::make_unique<ew::net::NetworkService>(
+        app, std::move(transport),
+        ew::net::NetworkSettings{.serverAddress = embedded ? ew::apps::EmbeddedRoomService::kAddress : server}));
+    network.SetNickname(nickname);
+    network.SetUserId(fmt::format("device-{:08x}", static_cast<uint32_t>(app.GetRandom().NextBits())));
+
+    ew::content::RegisterGameContent(app);
+    ew::content::RequestRoom(app, room);
+    ew::content::PlayerTally& tally = ew::content::StartPlayerTally(app);
+    const uint32_t botSeed = static_cast<uint32_t>(app.GetRandom().NextBits());
+    ew::content::PlayerBot* playerBot = bot ? &ew::content::StartPlayerBot(app, botSeed) : nullptr;
+    app.Scenes().LoadSceneNow(ew::content::kMenuSceneIndex);
+    Say(fmt::format("emberwild: '{}' enters room '{}' on {}", nickname, room,
+                    embedded ? "the room service inside this process" : server));
+
+    const float frame = 1.f / static_cast<float>(fps);
+    auto finish = [&](int frames) {
+        tally.Look();
+        LeaveRoom(app, frame);
+        Say(fmt::format("summary: room={} others_seen={} others_moved={} frames={}", room, tally.OthersSeen(),
+                        tally.OthersMoved(), frames));
+    };
+
+    // With a display the game opens its window and plays the scene the device has loaded.
+    if (auto exitCode = ew::render::RunDesktop(app, desktop, seconds)) {
+        if (*exitCode == 0) finish(static_cast<int>(app.Time().FrameCount()));
+        return *exitCode;
+    }
+
+    if (!playerBot) playerBot = &ew::content::StartPlayerBot(app, botSeed);
+    StopSignals stop;
+    const auto started = SteadyClock::now();
+    auto last = started, lastStatus = started;
+    int64_t statusFrames = 0;
+    while (!app.QuitRequested() && !(seconds && app.Time().Time() + 1e-6 >= *seconds)) {
+        if (stop.Received()) {
+            Say("emberwild: stopping");
+            break;
+        }
+        const auto frameStart = SteadyClock::now();
+        // Real time, so that devices in other processes share the same clock; a stall counts as one long frame.
+        const float dt = static_cast<float>(std::min(0.1, Seconds(frameStart - last)));
+        last = frameStart;
+        app.Step(dt > 0.f ? dt : frame);
+        ++statusFrames;
+        if (const double since = Seconds(SteadyClock::now() - lastStatus); since >= statusInterval) {
+            Say(StatusLine(app, room, static_cast<double>(statusFrames) / since));
+            lastStatus = SteadyClock::now();
+            statusFrames = 0;
+        }
+        std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(frame)));
+    }
+    const int frames = static_cast<int>(app.Time().FrameCount());
+    Say(fmt::format("emberwild: device '{}' ran {} frames ({:.2f} s of game time; the bot made {} walks, {} looks, {} jumps, "
+                    "{} crouches) headless in {:.3f} s",
+                    app.Name(), frames, app.Time().Time(), playerBot->Done().walks, playerBot->Done().looks,
+                    playerBot->Done().jumps, playerBot->Done().crouches, Seconds(SteadyClock::now() - started)));
+    finish(frames);
     return 0;
 }

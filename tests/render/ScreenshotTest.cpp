@@ -70,7 +70,7 @@ protected:
     int Run(const std::string& extra, std::string& output) {
         // Under the sanitizers the game's memory errors still stop it, but its leak check is left
         // to the in-process tests: the X11, D-Bus and GL drivers keep allocations past exit.
-        std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a -s '-screen 0 640x360x24' '" + game.string() + "' --screenshot '" + base.string() +
+        std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a -s '-screen 0 640x360x24' '" + game.string() + "' --showcase --screenshot '" + base.string() +
                               ".png' --size 640x360 --data-dir '" + base.string() + "-data' " + extra + " > '" + base.string() +
                               ".txt' 2>&1";
         int rc = std::system(command.c_str());

@@ -1,0 +1,168 @@
+#include "content/player/PlayerTemplate.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/core/Core.h"
+#include "engine/math/Color.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectNode.h"
+#include "engine/ui/Text.h"
+#include "game/core/PlayerEventHandler.h"
+#include "game/player/CCDrivenController.h"
+#include "game/player/MouseLook.h"
+#include "game/player/PlayerManager.h"
+#include "game/player/RaycastManager.h"
+#include "net/client/NetworkView.h"
+
+namespace ew::content {
+namespace {
+
+// Where each armour model sits on the body (the body's origin is at its feet) and its colour.
+struct ArmorModel {
+    const char* name;
+    Vector3 center;
+    Vector3 size;
+    Color color;
+};
+
+// Armour ids follow the armour items in database order: headgear, torso, legwear, footwear.
+constexpr Color kCloth{0.78f, 0.72f, 0.6f}, kLeather{0.45f, 0.3f, 0.18f}, kIron{0.62f, 0.64f, 0.68f};
+const ArmorModel kArmor[] = {
+    {"Cloth Hood", {0.f, 1.74f, 0.f}, {0.34f, 0.3f, 0.34f}, kCloth},
+    {"Leather Cap", {0.f, 1.8f, 0.f}, {0.33f, 0.14f, 0.33f}, kLeather},
+    {"Iron Helmet", {0.f, 1.74f, 0.f}, {0.36f, 0.34f, 0.36f}, kIron},
+    {"Cloth Shirt", {0.f, 1.15f, 0.f}, {0.54f, 0.67f, 0.31f}, kCloth},
+    {"Leather Jacket", {0.f, 1.15f, 0.f}, {0.56f, 0.68f, 0.33f}, kLeather},
+    {"Iron Chestplate", {0.f, 1.18f, 0.f}, {0.58f, 0.58f, 0.36f}, kIron},
+    {"Cloth Pants", {0.f, 0.5f, 0.f}, {0.5f, 0.7f, 0.26f}, kCloth},
+    {"Leather Pants", {0.f, 0.5f, 0.f}, {0.5f, 0.7f, 0.27f}, kLeather},
+    {"Iron Greaves", {0.f, 0.45f, 0.f}, {0.52f, 0.6f, 0.28f}, kIron},
+    {"Leather Boots", {0.f, 0.09f, 0.03f}, {0.48f, 0.18f, 0.3f}, kLeather},
+    {"Iron Boots", {0.f, 0.1f, 0.03f}, {0.5f, 0.2f, 0.32f}, kIron},
+    {"Underwear", {0.f, 0.78f, 0.f}, {0.46f, 0.18f, 0.25f}, Color{0.85f, 0.85f, 0.9f}},
+};
+
+SceneObject& Child(SceneObject& parent, const std::string& name, const Vector3& localPosition) {
+    SceneObject& o = parent.GetScene().CreateObject(name, &parent);
+    o.GetTransform().SetLocalPosition(localPosition);
+    return o;
+}
+
+SceneObject& BuildBody(SceneObject& root, game::PlayerManager& manager) {
+    SceneObject& body = Child(root, "Body", Vector3(0.f));
+    // Remote copies only: the player manager switches it on.
+    body.SetActive(false);
+    body.AddComponent<Renderer>("Models/Player");
+    Animator& animator = body.AddComponent<Animator>(PlayerAnimatorController());
+    manager.animator = Ref<Animator>(animator);
+    manager.characterModel = Ref<SceneObject>(body);
+
+    for (const ArmorModel& armor : kArmor) {
+        SceneObject& piece = Child(body, armor.name, armor.center);
+        piece.GetTransform().SetLocalScale(armor.size);
+        piece.AddComponent<Renderer>("Primitive/Cube").SetColor(armor.color);
+        // Hidden until the owner wears it; the copy's armour state switches it.
+        piece.SetActive(false);
+        manager.equipment.push_back(Ref<SceneObject>(piece));
+    }
+
+    // A flat label over the head, in the world.
+    SceneObject& label = Child(body, "Name Label", Vector3(0.f, 2.15f, 0.f));
+    Canvas& canvas = label.AddComponent<Canvas>();
+    canvas.SetRenderMode(Canvas::RenderMode::WorldSpace);
+    canvas.SetWorldUnitsPerCanvasUnit(0.01f);
+    EnsureRectNode(label).SetSizeDelta({240.f, 40.f});
+    SceneObject& textObject = Child(label, "Text", Vector3(0.f));
+    EnsureRectNode(textObject).Stretch();
+    Text& text = textObject.AddComponent<Text>();
+    text.SetFontSize(28.f);
+    text.SetAlignment(TextAnchor::MiddleCenter);
+    text.SetRaycastTarget(false);
+    manager.nickname = Ref<Text>(text);
+    return body;
+}
+
+} // namespace
+
+std::vector<std::string> PlayerEquipmentNames() {
+    std::vector<std::string> names;
+    for (const ArmorModel& armor : kArmor) names.emplace_back(armor.name);
+    return names;
+}
+
+std::shared_ptr<const AnimatorController> PlayerAnimatorController() {
+    auto c = std::make_shared<AnimatorController>("Player");
+    c->AddFloat("Z");
+    c->AddFloat("X");
+    c->AddBool("Crouch");
+    c->AddBool("Jump");
+    c->AddFloat("Body_Vertical");
+    c->AddInt("Weapon", -1);
+    c->AddTrigger("Fire");
+    c->AddBool("Aim");
+
+    // Legs: standing or crouched; in the air while jumping or falling.
+    c->AddState("Stand", 1.f, 0, true);
+    c->AddState("Crouched", 1.f, 0, true);
+    c->AddTransition("Crouch", AnimatorCondition::If, 0.f, "Crouched");
+    c->AddTransition("Crouch", AnimatorCondition::IfNot, 0.f, "Stand");
+    const int air = c->AddLayer("Air", 1.f);
+    c->AddState("Grounded", 1.f, air, true);
+    c->AddState("Airborne", 1.f, air, true);
+    c->AddTransition("Jump", AnimatorCondition::If, 0.f, "Airborne");
+    c->AddTransition("Jump", AnimatorCondition::IfNot, 0.f, "Grounded");
+    // Arms: holding, aiming, firing.
+    const int arms = c->AddLayer("Upper Body", 1.f);
+    c->AddState("Hold", 1.f, arms, true);
+    c->AddState("Aiming", 1.f, arms, true);
+    c->AddState("Shoot", 0.25f, arms, false, "Hold");
+    c->AddTriggerTransition("Fire", "Shoot");
+    c->AddTransition("Aim", AnimatorCondition::If, 0.f, "Aiming");
+    return c;
+}
+
+void BuildPlayer(SceneObject& root) {
+    root.SetTag("Player");
+    root.SetLayer(kPlayerLayer);
+    root.AddComponent<game::PlayerEventHandler>();
+    auto& view = root.AddComponent<net::NetworkView>();
+
+    auto& capsule = root.AddComponent<CharacterController>();
+    capsule.SetHeight(kPlayerHeight);
+    capsule.SetRadius(kPlayerRadius);
+    capsule.SetCenter(Vector3(0.f, kPlayerHeight * 0.5f, 0.f));
+    capsule.SetStepOffset(0.35f);
+    capsule.SetSlopeLimit(45.f);
+    // The capsule moves the player; the body only follows (the stream on remote copies).
+    auto& body = root.AddComponent<RigidBody>();
+    body.SetKinematic(true);
+    body.SetUseGravity(false);
+
+    auto& motor = root.AddComponent<game::CCDrivenController>();
+    auto& rays = root.AddComponent<game::RaycastManager>();
+    const LayerMask notPlayers = ~(LayerBit(kPlayerLayer) | LayerBit(2 /* Ignore Raycast */));
+    rays.m_LayerMask = notPlayers;
+    rays.m_AimLayerMask = notPlayers;
+
+    auto& manager = root.AddComponent<game::PlayerManager>();
+    manager.characterController = Ref<game::CCDrivenController>(motor);
+    manager.raycastManager = Ref<game::RaycastManager>(rays);
+    view.AddObserved(manager);
+
+    SceneObject& lookRoot = Child(root, "Look Root", Vector3(0.f, kPlayerEyeHeight, 0.f));
+    // The owner's only: the player manager switches it on.
+    lookRoot.SetActive(false);
+    auto& look = lookRoot.AddComponent<game::MouseLook>();
+    look.m_LookRoot = Ref<SceneObject>(lookRoot);
+    look.m_PlayerRoot = Ref<SceneObject>(root);
+    manager.mouseLook = Ref<game::MouseLook>(look);
+    SceneObject& cameraRoot = Child(lookRoot, "Camera Root", Vector3(0.f));
+    manager.worldCameraRoot = Ref<SceneObject>(cameraRoot);
+
+    BuildBody(root, manager);
+}
+
+} // namespace ew::content

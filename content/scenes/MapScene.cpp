@@ -1,0 +1,111 @@
+#include "content/scenes/MapScene.h"
+
+#include "content/island/IslandNavigation.h"
+#include "content/island/IslandScene.h"
+#include "content/player/PlayerTemplate.h"
+#include "content/scenes/GameContent.h"
+#include "content/scenes/GameControls.h"
+#include "content/screens/InventoryScreen.h"
+#include "content/world/DayNight.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Core.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "game/core/GameController.h"
+#include "game/core/SpawnPoint.h"
+#include "game/player/InputManager.h"
+#include "game/player/PlayerInputHandler.h"
+#include "net/client/NetworkView.h"
+
+namespace ew::content {
+namespace {
+
+void BuildRocks(Scene& scene, const IslandMap& map) {
+    SceneObject& rocks = scene.CreateObject("Rocks");
+    for (const IslandRock& r : map.rocks) {
+        SceneObject& rock = scene.CreateObject("Rock", &rocks);
+        rock.GetTransform().SetPosition(r.position);
+        rock.GetTransform().SetRotation(Euler(0.f, r.yaw, 0.f));
+        // The same block the navigation mesh leaves out, sunk a little into uneven ground.
+        const Vector3 size = IslandRockSize(r.scale);
+        auto& box = rock.AddComponent<BoxCollider>();
+        box.SetSize(size);
+        box.SetCenter(Vector3(0.f, size.y * 0.5f - 0.3f, 0.f));
+        SceneObject& model = scene.CreateObject("Model", &rock);
+        model.GetTransform().SetLocalPosition(Vector3(0.f, -0.2f * r.scale, 0.f));
+        model.GetTransform().SetLocalScale(Vector3(1.4f, 1.1f, 1.2f) * r.scale);
+        model.AddComponent<Renderer>("Models/Rock");
+    }
+}
+
+void BuildSpawnPoints(Scene& scene, const IslandMap& map) {
+    SceneObject& points = scene.CreateObject("Spawn Points");
+    for (const IslandSpawnPoint& s : map.spawnPoints) {
+        SceneObject& point = scene.CreateObject("Spawn Point", &points);
+        point.GetTransform().SetPosition(s.position);
+        point.GetTransform().SetRotation(Euler(0.f, s.yaw, 0.f));
+        point.AddComponent<game::SpawnPoint>().SpawnSpace = kSpawnSpace;
+    }
+}
+
+Camera& BuildMainCamera(Scene& scene) {
+    SceneObject& o = scene.CreateObject(kMainCameraName);
+    o.SetTag("MainCamera");
+    Camera& camera = o.AddComponent<Camera>();
+    camera.SetFieldOfView(60.f);
+    camera.SetNearClipPlane(0.1f);
+    camera.SetFarClipPlane(1800.f);
+    o.AddComponent<AudioListener>();
+    return camera;
+}
+
+// The axes the game reads through its input manager on top of the on-screen controls.
+void AddGameAxes(game::InputManager& input) {
+    using Type = game::InputManager::AxisType;
+    input.m_Axes.push_back({.name = "Rotate Object", .type = Type::Builtin, .axisName = "Rotate Object"});
+    input.m_Axes.push_back({.name = "Mouse ScrollWheel", .type = Type::Builtin, .axisName = "Mouse ScrollWheel"});
+}
+
+} // namespace
+
+void BuildMapScene(Scene& scene) { BuildMapScene(scene, GenerateIsland()); }
+
+void BuildMapScene(Scene& scene, const IslandMap& map) {
+    App& app = scene.GetApp();
+    // Until the settings screen exists, the look answers the drag from the first run on.
+    if (!app.Prefs().HasKey("sensitivity")) app.Prefs().SetFloat("sensitivity", 1.f);
+
+    BuildIslandTerrain(scene, map);
+    BuildRocks(scene, map);
+    BuildSpawnPoints(scene, map);
+    Camera& camera = BuildMainCamera(scene);
+    BuildDayNight(scene);
+
+    SceneObject& controllerObject = scene.CreateObject(kGameControllerName);
+    controllerObject.SetTag("GameController");
+    auto& view = controllerObject.AddComponent<net::NetworkView>();
+    view.SetSceneViewId(game::GameController::kSceneViewId);
+    AddGameAxes(controllerObject.AddComponent<game::InputManager>());
+    auto& input = controllerObject.AddComponent<game::PlayerInputHandler>();
+    auto& controller = controllerObject.AddComponent<game::GameController>();
+    view.AddObserved(controller);
+    controller.m_PlayerPrefab = kPlayerTemplate;
+    controller.m_ItemDatabase = GameItemDatabase(app);
+    controller.mainCamera = Ref<Camera>(camera);
+    controller.playerInputHandler = Ref<game::PlayerInputHandler>(input);
+
+    // The interface: the inventory screen, with the on-screen controls in its control group, which
+    // sits behind the windows and the hotbar so that the look area never covers them.
+    InventoryScreen screen = BuildInventoryScreen(scene, GameItemDatabase(app));
+    Transform* group = screen.root->GetTransform().Find("ControlButtons");
+    if (!group) {
+        app.GetLog().Error("[MapScene] - The inventory screen has no control group; no on-screen controls");
+        return;
+    }
+    group->SetAsFirstSibling();
+    GameControls controls = BuildGameControls(scene, group->GetObject());
+    input.BindButtons(*controls.root);
+}
+
+} // namespace ew::content
