@@ -63,7 +63,8 @@ SceneObject& BuildBody(SceneObject& root, game::PlayerManager& manager) {
     for (const ArmorModel& armor : kArmor) {
         SceneObject& piece = Child(body, armor.name, armor.center);
         piece.GetTransform().SetLocalScale(armor.size);
-        piece.AddComponent<Renderer>("Primitive/Cube").SetColor(armor.color);
+        piece.AddComponent<Renderer>("Primitive/Cube",
+                                     std::vector<MaterialPtr>{std::make_shared<Material>(armor.name, armor.color)});
         // Hidden until the owner wears it; the copy's armour state switches it.
         piece.SetActive(false);
         manager.equipment.push_back(Ref<SceneObject>(piece));
@@ -143,9 +144,6 @@ void BuildPlayer(SceneObject& root) {
 
     auto& motor = root.AddComponent<game::CCDrivenController>();
     auto& rays = root.AddComponent<game::RaycastManager>();
-    const LayerMask notPlayers = ~(LayerBit(kPlayerLayer) | LayerBit(2 /* Ignore Raycast */));
-    rays.m_LayerMask = notPlayers;
-    rays.m_AimLayerMask = notPlayers;
 
     auto& manager = root.AddComponent<game::PlayerManager>();
     manager.characterController = Ref<game::CCDrivenController>(motor);

@@ -6,7 +6,6 @@
 #include "content/scenes/GameContent.h"
 #include "content/scenes/GameControls.h"
 #include "content/screens/InventoryScreen.h"
-#include "content/world/DayNight.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
 #include "engine/physics/Collider.h"
@@ -14,7 +13,6 @@
 #include "engine/render/Renderer.h"
 #include "game/core/GameController.h"
 #include "game/core/SpawnPoint.h"
-#include "game/player/InputManager.h"
 #include "game/player/PlayerInputHandler.h"
 #include "net/client/NetworkView.h"
 
@@ -60,13 +58,6 @@ Camera& BuildMainCamera(Scene& scene) {
     return camera;
 }
 
-// The axes the game reads through its input manager on top of the on-screen controls.
-void AddGameAxes(game::InputManager& input) {
-    using Type = game::InputManager::AxisType;
-    input.m_Axes.push_back({.name = "Rotate Object", .type = Type::Builtin, .axisName = "Rotate Object"});
-    input.m_Axes.push_back({.name = "Mouse ScrollWheel", .type = Type::Builtin, .axisName = "Mouse ScrollWheel"});
-}
-
 } // namespace
 
 void BuildMapScene(Scene& scene) { BuildMapScene(scene, GenerateIsland()); }
@@ -80,13 +71,11 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     BuildRocks(scene, map);
     BuildSpawnPoints(scene, map);
     Camera& camera = BuildMainCamera(scene);
-    BuildDayNight(scene);
 
     SceneObject& controllerObject = scene.CreateObject(kGameControllerName);
     controllerObject.SetTag("GameController");
     auto& view = controllerObject.AddComponent<net::NetworkView>();
     view.SetSceneViewId(game::GameController::kSceneViewId);
-    AddGameAxes(controllerObject.AddComponent<game::InputManager>());
     auto& input = controllerObject.AddComponent<game::PlayerInputHandler>();
     auto& controller = controllerObject.AddComponent<game::GameController>();
     view.AddObserved(controller);
@@ -104,8 +93,7 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
         return;
     }
     group->SetAsFirstSibling();
-    GameControls controls = BuildGameControls(scene, group->GetObject());
-    input.BindButtons(*controls.root);
+    BuildGameControls(scene, group->GetObject());
 }
 
 } // namespace ew::content
