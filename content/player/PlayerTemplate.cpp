@@ -144,6 +144,10 @@ void BuildPlayer(SceneObject& root) {
 
     auto& motor = root.AddComponent<game::CCDrivenController>();
     auto& rays = root.AddComponent<game::RaycastManager>();
+    // The crosshair never stops at a player's own capsule.
+    const LayerMask notPlayers = ~(LayerBit(kPlayerLayer) | LayerBit(2 /* Ignore Raycast */));
+    rays.m_LayerMask = notPlayers;
+    rays.m_AimLayerMask = notPlayers;
 
     auto& manager = root.AddComponent<game::PlayerManager>();
     manager.characterController = Ref<game::CCDrivenController>(motor);

@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "game/core/GameController.h"
 #include "game/core/SpawnPoint.h"
+#include "game/player/InputManager.h"
 #include "game/player/PlayerInputHandler.h"
 #include "net/client/NetworkView.h"
 
@@ -58,6 +59,13 @@ Camera& BuildMainCamera(Scene& scene) {
     return camera;
 }
 
+// The axes the game reads through its input manager on top of the on-screen controls.
+void AddGameAxes(game::InputManager& input) {
+    using Type = game::InputManager::AxisType;
+    input.m_Axes.push_back({.name = "Rotate Object", .type = Type::Builtin, .axisName = "Rotate Object"});
+    input.m_Axes.push_back({.name = "Mouse ScrollWheel", .type = Type::Builtin, .axisName = "Mouse ScrollWheel"});
+}
+
 } // namespace
 
 void BuildMapScene(Scene& scene) { BuildMapScene(scene, GenerateIsland()); }
@@ -76,6 +84,7 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     controllerObject.SetTag("GameController");
     auto& view = controllerObject.AddComponent<net::NetworkView>();
     view.SetSceneViewId(game::GameController::kSceneViewId);
+    AddGameAxes(controllerObject.AddComponent<game::InputManager>());
     auto& input = controllerObject.AddComponent<game::PlayerInputHandler>();
     auto& controller = controllerObject.AddComponent<game::GameController>();
     view.AddObserved(controller);
@@ -93,7 +102,8 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
         return;
     }
     group->SetAsFirstSibling();
-    BuildGameControls(scene, group->GetObject());
+    GameControls controls = BuildGameControls(scene, group->GetObject());
+    input.BindButtons(*controls.root);
 }
 
 } // namespace ew::content
