@@ -207,22 +207,20 @@ void GameController::Respawn() {
     statics.m_Player.Reset();
     statics.LocalPlayer.Reset();
     const SpawnPose pose = GetSpawnPoint();
-    ShowServerLine("<color=cyan>" + LocalName() + "</color> is respawned", true);
+    ShowServerLine("<color=cyan>" + LocalName() + "</color> is respawned");
     SpawnPlayer(pose.position, pose.rotation);
 }
 
 // ---- room callbacks
 
-void GameController::ShowServerLine(const std::string& text, bool toEveryone) {
-    GetLog().Info("{}{}{}", kServerTag, text, toEveryone ? " (for everyone)" : "");
-}
+void GameController::ShowServerLine(const std::string& text) { GetLog().Info("{}{}", kServerTag, text); }
 
 void GameController::OnPlayerEnteredRoom(const net::PlayerInfo& player) {
-    ShowServerLine("<color=cyan>" + player.nickname + "</color> is connected", false);
+    ShowServerLine("<color=cyan>" + player.nickname + "</color> is connected");
 }
 
 void GameController::OnPlayerLeftRoom(const net::PlayerInfo& player) {
-    ShowServerLine("<color=#C0C0C0>" + player.nickname + "</color> disconnected", false);
+    ShowServerLine("<color=#C0C0C0>" + player.nickname + "</color> disconnected");
 }
 
 void GameController::OnMasterClientSwitched(const net::PlayerInfo&) {

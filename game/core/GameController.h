@@ -103,8 +103,9 @@ protected:
 
 private:
     void ApplySettings();
-    // Until the chat exists, server lines go to the device's log.
-    void ShowServerLine(const std::string& text, bool toEveryone);
+    // Until the chat exists, server lines go to this device's log only (the respawn line too,
+    // which the chat will send to everybody).
+    void ShowServerLine(const std::string& text);
 
     // Not connected when the scene was made: on the way back to the menu, nothing else runs.
     bool m_LeavingScene = false;
