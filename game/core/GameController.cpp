@@ -198,12 +198,8 @@ void GameController::SpawnPlayer(const Vector3& coords, const Vector3& rotation)
 
 void GameController::Respawn() {
     GameStatics& statics = GameStatics::Of(GetApp());
-    if (SceneObject* old = statics.m_Player.Get()) {
-        // The camera rides on the old body: take it off before the body goes.
-        if (Camera* camera = statics.WorldCamera.Get(); camera && camera->GetTransform().IsChildOf(old->GetTransform()))
-            camera->GetTransform().SetParent(nullptr, true);
-        NetworkDestroy(*old);
-    }
+    // The old body goes at the end of the frame, after the camera has moved to the new one.
+    if (SceneObject* old = statics.m_Player.Get()) NetworkDestroy(*old);
     statics.m_Player.Reset();
     statics.LocalPlayer.Reset();
     const SpawnPose pose = GetSpawnPoint();

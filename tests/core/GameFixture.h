@@ -25,6 +25,8 @@
 #include "game/world/TimeOfDay.h"
 #include "testkit/net/TestRoom.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,12 +177,21 @@ public:
         room.Step();
     }
 
-    // Every device connects; the first creates room "R" (and so loads the map), the others join
-    // in order and follow it there.
-    void EnterMap() {
+    // Every device connects; the first creates room "R" (and so loads the map), the next
+    // `count - 1` join in order and follow it there (all of them by default).
+    void EnterMap(std::size_t count = SIZE_MAX) {
         for (std::size_t i = 0; i < room.Size(); ++i) game::MultiplayerConnector::Instance(room[i].app).Connect();
         room.Settle();
-        room.EnterRoom("R");
+        net::RoomOptions options;
+        options.maxPlayers = 8;
+        room[0].net.CreateRoom("R", options);
+        room.Settle();
+        for (std::size_t i = 1; i < std::min(count, room.Size()); ++i) Join(i);
+    }
+    // A connected device joins the room late.
+    void Join(std::size_t i) {
+        room[i].net.JoinRoom("R");
+        room.Settle();
         room.Settle();
     }
 
