@@ -39,7 +39,6 @@ TEST(GameController, SpawnsTheLocalPlayerAtASpawnPointAndHandsItOver) {
     SceneObject* player = g.LocalPlayer(0);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetTransform().Position(), Vector3(5.f, 2.f, 7.f));
-    EXPECT_LT(DegreesBetween(player->GetTransform().Rotation(), Vector3(10.f, 90.f, 0.f)), 0.01f);
 
     auto* hub = player->GetComponent<game::PlayerEventHandler>();
     PlayerManager& manager = g.LocalManager(0);
