@@ -23,7 +23,12 @@ void MouseLook::Start() {
     }
     // An absent preference reads 0: no look until the settings screen writes one.
     float stored = GetApp().Prefs().GetFloat("sensitivity", 0.f);
-    sensitivity = std::isfinite(stored) ? stored : 0.f;
+    if (std::isfinite(stored)) {
+        sensitivity = stored;
+    } else {
+        GetLog().Warning("[MouseLook] - The stored look sensitivity is not a number; using 0.");
+        sensitivity = 0.f;
+    }
 }
 
 void MouseLook::OnChanged_InventoryState() {

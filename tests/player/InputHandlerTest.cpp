@@ -2,6 +2,8 @@
 // the local player's hub.
 #include "player/InputFixture.h"
 
+#include <cmath>
+
 namespace ew::game::inputtest {
 namespace {
 
@@ -326,6 +328,20 @@ protected:
     InputButtonsTest() {
         canvasObject = &rig.scene().CreateObject("Controls");
         canvasObject->AddComponent<Canvas>().SetReferenceResolution({1280.f, 720.f});
+        // Behind everything: the look area over the whole screen; then the stick, bottom left.
+        SceneObject& look = rig.scene().CreateObject("Look Area", canvasObject);
+        RectNode& lookNode = EnsureRectNode(look);
+        lookNode.SetAnchorMin({0.f, 0.f});
+        lookNode.SetAnchorMax({1.f, 1.f});
+        lookNode.SetSizeDelta({0.f, 0.f});
+        look.AddComponent<Image>().SetSprite("");
+        look.AddComponent<OnScreenLookArea>().SetSensitivity(0.1f);
+        SceneObject& stick = rig.scene().CreateObject("Stick", canvasObject);
+        RectNode& stickNode = EnsureRectNode(stick);
+        stickNode.SetAnchoredPosition({-450.f, 150.f});
+        stickNode.SetSizeDelta({200.f, 200.f});
+        stick.AddComponent<Image>().SetSprite("Stick");
+        stick.AddComponent<OnScreenStick>().SetRadius(100.f);
         const char* names[] = {"Inventory", "Interact", "Jump", "Run", "Crouch", "Attack", "PlaceObject", "ExitBuildMode", "Aim", "Map"};
         float x = -580.f;
         for (const char* name : names) {
@@ -384,6 +400,30 @@ TEST_F(InputButtonsTest, EveryButtonWithAnActionIsBoundOnceAndDrivesItsAction) {
 
     ASSERT_TRUE(driver.Tap("Inventory Button"));
     EXPECT_FALSE(rig.inventory->IsClosed());
+}
+
+TEST_F(InputButtonsTest, TheStickMovesAndTheLookAreaLooksThroughTheNamedAxes) {
+    SceneObject* stick = driver.Find("Stick");
+    ASSERT_NE(stick, nullptr);
+    Vector2 center = driver.CenterOf(*stick);
+    driver.Press(center);
+    driver.MoveTo(center + Vector2(50.f, -100.f)); // past the rim: full deflection toward the finger
+    rig.Frame();
+    EXPECT_NEAR(rig.player->MovementInput.Get().x, 50.f / std::sqrt(12500.f), 1e-4f);
+    EXPECT_NEAR(rig.player->MovementInput.Get().y, -100.f / std::sqrt(12500.f), 1e-4f);
+    driver.Release();
+    rig.Frame();
+    EXPECT_EQ(rig.player->MovementInput.Get(), Vector2(0.f));
+
+    // A drag of 20 by 10 pixels at 0.1 axis units per pixel, for the frame it happened in.
+    driver.Press(Vector2(640.f, 600.f));
+    driver.MoveTo(Vector2(660.f, 610.f));
+    rig.Frame();
+    EXPECT_NEAR(rig.player->LookInput.Get().x, 2.f, 1e-4f);
+    EXPECT_NEAR(rig.player->LookInput.Get().y, 1.f, 1e-4f);
+    rig.Frame();
+    EXPECT_EQ(rig.player->LookInput.Get(), Vector2(0.f));
+    driver.Release();
 }
 
 TEST_F(InputButtonsTest, BoundButtonsDoNothingWhileTheHandlerIsDisabledOrAfterItIsGone) {
