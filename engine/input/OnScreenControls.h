@@ -8,6 +8,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/MathTypes.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectNode.h"
 #include "engine/ui/UiEvent.h"
 
 #include <optional>
