@@ -41,6 +41,7 @@ void RegisterGameContent(App& app) {
     app.Templates().Register(kPlayerTemplate, [](SceneObject& root) { BuildPlayer(root); });
     if (auto* network = app.Service<net::NetworkService>()) network->SetProcedures(game::RemoteProcedureTable());
     PhysicsWorld::Of(app).Layers().SetName(kPlayerLayer, kPlayerLayerName);
+    PhysicsWorld::Of(app).IgnoreLayerCollision(kPlayerLayer, kPlayerLayer);
 }
 
 } // namespace ew::content
