@@ -12,6 +12,7 @@
 #include "game/core/PlayerEventHandler.h"
 #include "game/core/SpawnPoint.h"
 #include "game/items/InventoryController.h"
+#include "game/player/InputManager.h"
 #include "game/player/MouseLook.h"
 #include "game/player/PlayerInputHandler.h"
 #include "game/player/PlayerManager.h"
@@ -46,6 +47,7 @@ float GameController::NormalizedTime(App& app) { return GameStatics::Of(app).Nor
 Camera* GameController::WorldCamera(App& app) { return GameStatics::Of(app).WorldCamera.Get(); }
 const game::ItemDatabase* GameController::ItemDatabase(App& app) { return GameStatics::Of(app).ItemDatabase.get(); }
 bool GameController::isPlaying(App& app) { return GameStatics::Of(app).isPlaying; }
+game::InputManager* GameController::InputManager(App& app) { return MonoSingleton<game::InputManager>::Instance(app); }
 const std::vector<Ref<SceneObject>>& GameController::SleepingBag(App& app) { return GameStatics::Of(app).SleepingBag; }
 const std::vector<Ref<game::SpawnPoint>>& GameController::SpawnPoints(App& app) {
     return GameStatics::Of(app).m_SpawnPoint;

@@ -27,6 +27,7 @@ class SceneObject;
 
 namespace ew::game {
 
+class InputManager;
 class ItemDatabase;
 class PlayerEventHandler;
 class PlayerInputHandler;
@@ -63,6 +64,8 @@ public:
     static Camera* WorldCamera(App& app);
     static const game::ItemDatabase* ItemDatabase(App& app);
     static bool isPlaying(App& app);
+    // The scene's input manager, looked up while none is kept.
+    static game::InputManager* InputManager(App& app);
     // The local player's own sleeping bags (their objects), in registration order.
     static const std::vector<Ref<SceneObject>>& SleepingBag(App& app);
     static const std::vector<Ref<game::SpawnPoint>>& SpawnPoints(App& app);

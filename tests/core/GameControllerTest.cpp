@@ -56,6 +56,7 @@ TEST(GameController, SpawnsTheLocalPlayerAtASpawnPointAndHandsItOver) {
 
     Scene& scene = g.Device(0).Scenes().ActiveScene();
     EXPECT_EQ(scene.FindFirstComponent<game::PlayerInputHandler>()->Player(), hub);
+    EXPECT_EQ(GameController::InputManager(g.Device(0)), g.Controller(0).GetComponent<game::InputManager>());
     EXPECT_EQ(scene.FindFirstComponent<game::GUIController>()->Player(), hub);
     // The look starts with the spawn point's pitch and yaw.
     EXPECT_TRUE(testkit::VecNear(Vector3(manager.mouseLook->LookAngles(), 0.f), Vector3(10.f, 90.f, 0.f)));

@@ -17,6 +17,7 @@
 #include "game/core/SleepingBag.h"
 #include "game/core/SpawnPoint.h"
 #include "game/player/CCDrivenController.h"
+#include "game/player/InputManager.h"
 #include "game/player/MouseLook.h"
 #include "game/player/PlayerInputHandler.h"
 #include "game/player/PlayerManager.h"
@@ -150,6 +151,7 @@ inline void BuildMap(Scene& scene, const MapSetup& setup) {
     SceneObject& object = scene.CreateObject("GameController");
     object.SetTag("GameController");
     object.AddComponent<net::NetworkView>().SetSceneViewId(GameController::kSceneViewId);
+    object.AddComponent<game::InputManager>();
     auto& controller = object.AddComponent<GameController>();
     if (setup.assignPlayerTemplate) controller.m_PlayerPrefab = kPlayerTemplate;
     controller.mainCamera = Ref<Camera>(camera);
