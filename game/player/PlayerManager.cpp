@@ -82,7 +82,11 @@ void PlayerManager::EquipArmor(std::int32_t i, bool equip) {
         GetLog().Error("EquipArmor: armour id {} is outside the {} armour models; ignored", i, equipmentID.size());
         return;
     }
-    if (net::NetworkView* view = View(); view && view->ViewId() != 0) view->RPC("EquipArmorRPC", net::RpcTargets::Others, i, equip);
+    // Alone (no room) there is nobody to tell.
+    net::NetworkService* service = Network();
+    net::NetworkView* view = View();
+    if (service && service->InRoom() && view && view->ViewId() != 0)
+        view->RPC("EquipArmorRPC", net::RpcTargets::Others, i, equip);
     equipmentID[static_cast<std::size_t>(i)] = equip;
 }
 
