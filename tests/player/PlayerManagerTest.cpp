@@ -152,3 +152,44 @@ TEST(PlayerManager, ArmourThatDoesNotFitTheBodyIsDroppedWithALogLine) {
     EXPECT_EQ(g.room[1].log.Count("EquipArmorRPC"), 0);
     EXPECT_EQ(ShownArmour(copy), all);
 }
+
+TEST(PlayerManager, TheStreamCarriesTheMovementThenTheNegatedPitch) {
+    GameRoom g(2);
+    g.EnterMap();
+    PlayerManager& owner = g.LocalManager(0);
+    PlayerManager& copy = *g.CopyOf(1, 0);
+    owner.mouseLook->SetLookAngles(Vector2(35.f, 10.f));
+
+    const net::MessageInfo info{};
+    net::NetworkStream out = net::NetworkStream::ForWriting();
+    owner.OnSerializeView(out, info);
+    const net::ValueArray written = out.Written();
+    using T = net::ValueType;
+    const std::vector<T> order{T::Vector3, T::Quaternion, T::Vector3, T::Bool, T::Bool, T::Float};
+    ASSERT_EQ(written.size(), order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(written[i].Type(), order[i]) << "value " << i + 1;
+    EXPECT_EQ(*written[5].AsFloat(), -35.f);
+
+    struct Case {
+        const char* name;
+        std::function<void(net::ValueArray&)> change;
+        bool fails;
+        float look; // the copy's look value afterwards
+    };
+    const Case cases[] = {
+        {"as written, looking up", [](net::ValueArray& v) { v[5] = net::Value(12.f); }, false, 12.f},
+        {"look as text", [](net::ValueArray& v) { v[5] = net::Value("up"); }, true, 12.f},
+        {"look missing", [](net::ValueArray& v) { v.pop_back(); }, true, 12.f},
+        {"movement broken first", [](net::ValueArray& v) { v[0] = net::Value(true); v[5] = net::Value(-7.f); }, true, 12.f},
+        {"as written", [](net::ValueArray&) {}, false, -35.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        net::ValueArray values = written;
+        c.change(values);
+        net::NetworkStream in = net::NetworkStream::ForReading(values);
+        copy.OnSerializeView(in, info);
+        EXPECT_EQ(in.Failed(), c.fails);
+        EXPECT_EQ(copy.lookAngle, c.look);
+    }
+}
