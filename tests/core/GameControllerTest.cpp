@@ -88,17 +88,17 @@ TEST(GameController, ASpawnPointPlacesWithinItsSpaceAtItsOwnHeight) {
 }
 
 TEST(GameController, StartsAtTheSavedPoseUnlessTheSavedPositionIsZero) {
-    const SpawnSpec spawn{Vector3(5.f, 2.f, 7.f), 0.f, Vector3(0.f, 90.f, 0.f)};
+    const SpawnAt spawn{Vector3(5.f, 2.f, 7.f), 0.f, Vector3(0.f, 90.f, 0.f)};
     struct Case {
         const char* name;
-        std::optional<SaveSpec> save;
+        std::optional<SavedPose> save;
         Vector3 position;
         Vector2 look;
     };
     const Case cases[] = {
-        {"saved", SaveSpec{Vector3(12.f, 3.f, -8.f), Vector2(25.f, 140.f)}, Vector3(12.f, 3.f, -8.f), Vector2(25.f, 140.f)},
+        {"saved", SavedPose{Vector3(12.f, 3.f, -8.f), Vector2(25.f, 140.f)}, Vector3(12.f, 3.f, -8.f), Vector2(25.f, 140.f)},
         // A zero position is what the save gives when it has none: the spawn point decides.
-        {"zero position", SaveSpec{Vector3(0.f), Vector2(25.f, 140.f)}, spawn.position, Vector2(0.f, 90.f)},
+        {"zero position", SavedPose{Vector3(0.f), Vector2(25.f, 140.f)}, spawn.position, Vector2(0.f, 90.f)},
         {"no save", std::nullopt, spawn.position, Vector2(0.f, 90.f)},
     };
     for (const Case& c : cases) {
@@ -186,7 +186,7 @@ TEST(GameController, ABagWithoutAnOwnerIdIsLoggedAndNobodysBag) {
 TEST(GameController, RespawnMakesANewPlayerForEverybody) {
     GameRoom g(2);
     g.setup->spawnPoints = {{Vector3(3.f, 0.f, 3.f), 2.f}};
-    g.setup->save = SaveSpec{}; // nothing saved
+    g.setup->save = SavedPose{}; // nothing saved
     g.EnterMap();
     const std::int32_t oldId = g.LocalView(0).ViewId();
     Ref<SceneObject> oldCopy(&g.CopyOf(1, 0)->GetObject());

@@ -60,22 +60,22 @@ public:
     }
 };
 
-struct SpawnSpec {
+struct SpawnAt {
     Vector3 position{0.f};
     float space = 0.f;
     Vector3 euler{0.f};
 };
 
-struct SaveSpec {
+struct SavedPose {
     Vector3 position{0.f};
     Vector2 rotation{0.f};
 };
 
 // What the next map load builds; read on each device when it loads the map.
 struct MapSetup {
-    std::vector<SpawnSpec> spawnPoints;
+    std::vector<SpawnAt> spawnPoints;
     bool assignPlayerTemplate = true;
-    std::optional<SaveSpec> save;
+    std::optional<SavedPose> save;
 };
 
 inline std::shared_ptr<const AnimatorController> BodyAnimation() {
@@ -141,11 +141,11 @@ inline void BuildMap(Scene& scene, const MapSetup& setup) {
     scene.CreateObject("Interface").AddComponent<game::GUIController>();
     auto& input = scene.CreateObject("Input").AddComponent<game::PlayerInputHandler>();
     for (std::size_t i = 0; i < setup.spawnPoints.size(); ++i) {
-        const SpawnSpec& spec = setup.spawnPoints[i];
+        const SpawnAt& at = setup.spawnPoints[i];
         SceneObject& point = scene.CreateObject("Spawn" + std::to_string(i));
-        point.GetTransform().SetPosition(spec.position);
-        point.GetTransform().SetEulerAngles(spec.euler);
-        point.AddComponent<game::SpawnPoint>().SpawnSpace = spec.space;
+        point.GetTransform().SetPosition(at.position);
+        point.GetTransform().SetEulerAngles(at.euler);
+        point.AddComponent<game::SpawnPoint>().SpawnSpace = at.space;
     }
 
     SceneObject& object = scene.CreateObject("GameController");
