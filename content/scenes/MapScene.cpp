@@ -6,6 +6,7 @@
 #include "content/scenes/GameContent.h"
 #include "content/scenes/GameControls.h"
 #include "content/screens/InventoryScreen.h"
+#include "content/world/DayNight.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
 #include "engine/physics/Collider.h"
@@ -79,6 +80,7 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     BuildRocks(scene, map);
     BuildSpawnPoints(scene, map);
     Camera& camera = BuildMainCamera(scene);
+    BuildDayNight(scene);
 
     SceneObject& controllerObject = scene.CreateObject(kGameControllerName);
     controllerObject.SetTag("GameController");
