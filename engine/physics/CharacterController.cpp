@@ -70,18 +70,20 @@ CharacterController::MoveResult CharacterController::Sweep(const Vector3& startC
     r.center = startCenter;
     const float cosLimit = std::cos(glm::radians(m_SlopeLimit));
 
-    // Moves along a straight line and stops a skin width off whatever it meets.
+    // Moves along a straight line and stops a skin width off whatever it meets. It looks a skin
+    // width past the move, so that a surface it rests against counts as met even when the move is
+    // shorter than the gap (on a slope the gap along the path is wider than the skin).
     auto advance = [&](const Vector3& delta, SweepHit& hit) -> bool {
         float length = glm::length(delta);
         if (length < kTiny) return false;
         Vector3 dir = delta / length;
-        if (!world.SweepController(*this, r.center, delta, hit)) {
+        if (!world.SweepController(*this, r.center, dir * (length + m_SkinWidth), hit)) {
             r.center += delta;
             return false;
         }
         // Back off along the path so the gap to the surface is the skin width.
         float facing = std::max(-glm::dot(dir, hit.normal), 0.05f);
-        float travel = std::max(0.f, hit.distance - m_SkinWidth / facing);
+        float travel = std::clamp(hit.distance - m_SkinWidth / facing, 0.f, length);
         hit.distance = travel;
         r.center += dir * travel;
         r.contacts.push_back({Ref<Collider>(hit.collider), Ref<RigidBody>(hit.rigidBody), hit.point, hit.normal, dir, length});
