@@ -30,7 +30,9 @@ void PlayerTally::Look() {
         if (!view || view->IsMine() || view->OwnerActor() == room->localActor) continue;
         const Vector3 at = player->GetTransform().Position();
         auto [it, fresh] = m_Seen.try_emplace({room->name, view->OwnerActor()}, Seen{at, false});
-        if (!fresh && !it->second.moved && glm::distance(at, it->second.first) > kMovedDistance) it->second.moved = true;
+        const Vector3 first = it->second.first;
+        if (!fresh && !it->second.moved && glm::distance(Vector2(at.x, at.z), Vector2(first.x, first.z)) > kMovedDistance)
+            it->second.moved = true;
     }
 }
 

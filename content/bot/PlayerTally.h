@@ -1,7 +1,8 @@
 #pragma once
 // Keeps count of the other players a device has seen in its rooms: whose remote copies it held,
-// and whose copies moved (more than a step away from where they first showed up). Players are
-// told apart by their place in the room, so a respawned player counts once.
+// and whose copies moved (more than a step across the ground from where they first showed up; the
+// drop from a spawn point to the ground is no move). Players are told apart by their place in the
+// room, so a respawned player counts once.
 #include "engine/core/Component.h"
 #include "engine/math/MathTypes.h"
 
@@ -17,7 +18,7 @@ namespace ew::content {
 
 class PlayerTally final : public Component {
 public:
-    // A copy counts as moved once it is this far from where it was first seen.
+    // A copy counts as moved once it is this far across from where it was first seen.
     static constexpr float kMovedDistance = 0.5f;
 
     int OthersSeen() const { return static_cast<int>(m_Seen.size()); }

@@ -164,7 +164,9 @@ void BuildPlayer(SceneObject& root) {
     SceneObject& cameraRoot = Child(lookRoot, "Camera Root", Vector3(0.f));
     manager.worldCameraRoot = Ref<SceneObject>(cameraRoot);
 
-    BuildBody(root, manager);
+    SceneObject& model = BuildBody(root, manager);
+    motor.animator = Ref<Animator>(*model.GetComponent<Animator>());
+    motor.m_Controller = Ref<CharacterController>(capsule);
 }
 
 } // namespace ew::content

@@ -23,7 +23,11 @@ public:
     static constexpr const char* kRoomName = "Slice";
 
     explicit SliceRoom(int devices) : room(devices) {
-        for (std::size_t i = 0; i < room.Size(); ++i) content::RegisterGameContent(Device(i));
+        for (std::size_t i = 0; i < room.Size(); ++i) {
+            content::RegisterGameContent(Device(i));
+            // Devices of one seed would all pick the same spot at the same spawn point.
+            Device(i).GetRandom().SetSeed(static_cast<std::uint32_t>(100 + i));
+        }
     }
 
     ew::App& Device(std::size_t i) { return room[i].app; }
