@@ -80,7 +80,10 @@ std::string StatusLine(ew::App& app, const std::string& room, double fps) {
         const ew::Vector3 p = player->GetTransform().Position();
         where = fmt::format("({:.1f}, {:.1f}, {:.1f})", p.x, p.y, p.z);
     }
-    return fmt::format("status: room={} players={} scene={} position={} fps={:.0f}", state ? state->name : room + " (not in it)",
+    std::string roomText = state ? state->name : room + " (not in it)";
+    if (auto* entry = ew::content::FindRoomEntry(app); entry && !state && !entry->Failure().empty())
+        roomText = room + " (failed: " + entry->Failure() + ")";
+    return fmt::format("status: room={} players={} scene={} position={} fps={:.0f}", roomText,
                        state ? state->players.size() : 0, app.Scenes().ActiveSceneName(), where, fps);
 }
 

@@ -39,7 +39,10 @@ void RegisterGameContent(App& app) {
     app.Scenes().Register(kMenuSceneIndex, kMenuSceneName, [](Scene& scene) { BuildMenuScene(scene); });
     app.Scenes().Register(kMapSceneIndex, kMapSceneName, [](Scene& scene) { BuildMapScene(scene); });
     app.Templates().Register(kPlayerTemplate, [](SceneObject& root) { BuildPlayer(root); });
-    if (auto* network = app.Service<net::NetworkService>()) network->SetProcedures(game::RemoteProcedureTable());
+    if (auto* network = app.Service<net::NetworkService>()) {
+        network->SetProcedures(game::RemoteProcedureTable());
+        network->Settings().sendRate = kStreamSendRate;
+    }
     PhysicsWorld::Of(app).Layers().SetName(kPlayerLayer, kPlayerLayerName);
     PhysicsWorld::Of(app).IgnoreLayerCollision(kPlayerLayer, kPlayerLayer);
 }

@@ -17,9 +17,13 @@ inline constexpr int kMenuSceneIndex = 0;
 inline constexpr int kMapSceneIndex = 1;
 inline constexpr const char* kMenuSceneName = "Menu";
 inline constexpr const char* kMapSceneName = "Island";
+// State stream updates per second. A player's update is about 67 bytes, so each other player costs
+// a receiver some 540 bytes a second; remote copies ease toward the last update at 9 per second,
+// which hides the gap between two updates.
+inline constexpr int kStreamSendRate = 8;
 
-// Registers scenes 0 and 1, the player template, the procedure table (on the device's network
-// service, when it has one) and the "Player" layer. Safe to call again.
+// Registers scenes 0 and 1, the player template, the procedure table and the stream send rate (on
+// the device's network service, when it has one) and the "Player" layer. Safe to call again.
 void RegisterGameContent(App& app);
 
 // The device's item database, loaded once per device; none (logged) if the built-in data is broken.

@@ -38,6 +38,12 @@ void RoomEntry::Start() {
 
 void RoomEntry::OnConnectedToMaster() { Enter(); }
 
+void RoomEntry::OnConnectionFailed(net::DisconnectCause cause) {
+    if (roomName.empty()) return;
+    m_Failure = "no connection to the room service (" + std::string(net::DisconnectCauseName(cause)) + ")";
+    GetLog().Warning("[RoomEntry] - Room '{}': {}", roomName, m_Failure);
+}
+
 void RoomEntry::Enter() {
     if (m_Asked || roomName.empty()) return;
     net::NetworkService* network = Network();
@@ -62,6 +68,8 @@ void RoomEntry::OnJoinRoomFailed(std::int32_t code, const std::string& message) 
     m_Failure = message;
     GetLog().Warning("[RoomEntry] - Room '{}' could not be joined ({}): {}", roomName, code, message);
 }
+
+RoomEntry* FindRoomEntry(App& app) { return app.Scenes().ActiveScene().FindFirstComponent<RoomEntry>(); }
 
 void BuildMenuScene(Scene& scene) {
     App& app = scene.GetApp();

@@ -26,12 +26,13 @@ class RoomEntry final : public net::NetworkBehaviour {
 public:
     // Set from the device's request when the menu is built.
     std::string roomName;
-    // A join or create that failed, with the service's reason; empty while none has.
+    // Why the way into the room failed (no connection, the room refused us); empty while nothing has.
     const std::string& Failure() const { return m_Failure; }
 
 protected:
     void Start() override;
     void OnConnectedToMaster() override;
+    void OnConnectionFailed(net::DisconnectCause cause) override;
     void OnCreateRoomFailed(std::int32_t code, const std::string& message) override;
     void OnJoinRoomFailed(std::int32_t code, const std::string& message) override;
 
@@ -43,5 +44,7 @@ private:
 };
 
 void BuildMenuScene(Scene& scene);
+// The menu's room entry on the device's active scene, if it is the menu.
+RoomEntry* FindRoomEntry(App& app);
 
 } // namespace ew::content
