@@ -1,10 +1,12 @@
 // Devices meet on the island through a room: the menu takes them in, the map holds their players.
 #include "SliceFixture.h"
 
+#include "content/bot/PlayerTally.h"
 #include "content/island/IslandMap.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameController.h"
+#include "game/rooms/MultiplayerConnector.h"
 #include "game/player/MouseLook.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +70,42 @@ TEST(SliceRoomTest, WhenTheCreatorLeavesTheOtherIsBackInTheMenuAndStaysOutOfRoom
     EXPECT_FALSE(s.room[1].net.InRoom());
     EXPECT_EQ(s.Device(1).Scenes().ActiveSceneIndex(), content::kMenuSceneIndex);
     EXPECT_EQ(s.room.Server().RoomCount(), 0u);
+}
+
+TEST(SliceRoomTest, AFullRoomLeavesThePlayerInTheMenuWithTheReason) {
+    SliceRoom s(2);
+    s.room.ConnectAll();
+    net::RoomOptions one;
+    one.maxPlayers = 1;
+    one.lobby = game::MultiplayerConnector::Lobby();
+    ASSERT_TRUE(s.room[0].net.CreateRoom(SliceRoom::kRoomName, one));
+    s.room.Settle();
+    EXPECT_FALSE(s.Enter(1));
+    content::RoomEntry* entry = content::FindRoomEntry(s.Device(1));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->Failure().empty());
+    EXPECT_FALSE(s.room[1].net.InRoom());
+    EXPECT_EQ(s.Device(1).Scenes().ActiveSceneIndex(), content::kMenuSceneIndex);
+    EXPECT_EQ(s.room[1].log.Count("[RoomEntry] - Room 'Slice' could not be joined"), 1);
+}
+
+TEST(SliceRoomTest, ARespawnedPlayerIsANewCopyButTheSamePlayerToTheTally) {
+    SliceRoom s(2);
+    ASSERT_TRUE(s.Enter(0));
+    ASSERT_TRUE(s.Enter(1));
+    content::PlayerTally& tally = content::StartPlayerTally(s.Device(0));
+    ASSERT_TRUE(s.StepUntil([&] { return s.CopyOf(0, 1) != nullptr; }));
+    tally.Look();
+    EXPECT_EQ(tally.OthersSeen(), 1);
+    const Ref<game::PlayerManager> before(s.CopyOf(0, 1));
+
+    auto* controller = s.Device(1).Scenes().ActiveScene().FindFirstComponent<game::GameController>();
+    ASSERT_NE(controller, nullptr);
+    controller->Respawn();
+    ASSERT_TRUE(s.StepUntil([&] { return !before && s.CopyOf(0, 1) != nullptr; }));
+    tally.Look();
+    EXPECT_EQ(RemoteCopies(s, 0), 1);
+    EXPECT_EQ(tally.OthersSeen(), 1);
 }
 
 TEST(SliceMapTest, TheMapSceneKnowsItsSpawnPointsAndGivesTheLookASensitivityOnlyWhenNoneIsSet) {
