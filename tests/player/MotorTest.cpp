@@ -203,6 +203,11 @@ TEST(Motor, SlidesDownSlopesSteeperThanTheSlideLimitWithoutInput) {
             EXPECT_LT(s.motor.SlideVelocity().x, -1.f);
             EXPECT_LT(s.Feet().y, start.y - 0.5f * downhill * std::tan(a)) << "down the ramp";
             EXPECT_GT(s.Feet().y, (s.Feet().x + 10.f) * std::tan(a) - 0.01f) << "never into it";
+            // Down on the flat floor the slide dies away.
+            s.Seconds(6.f);
+            EXPECT_LT(s.Feet().x, -10.f);
+            EXPECT_LT(glm::length(s.motor.SlideVelocity()), 0.01f);
+            EXPECT_LT(MotorScene::Flat(s.cc.Velocity()), 0.05f);
         } else {
             EXPECT_NEAR(downhill, 0.f, 0.05f) << "stands still";
             EXPECT_LT(glm::length(s.motor.SlideVelocity()), 1e-3f);
@@ -275,7 +280,12 @@ TEST(Motor, WalkingOffALedgeStartsTheFallAtRestAndLandingReportsThePreviousFrame
     for (int frame = 0; frame < 200 && s.landings.empty(); ++frame) {
         velocityBefore = s.hub.Velocity.Get().y;
         const bool wasGrounded = s.hub.IsGrounded.Get();
+        const float forwardBefore = s.motor.CurrentVelocity().z;
         s.Frame();
+        if (!wasGrounded && !s.hub.IsGrounded.Get()) {
+            // In the air the last ground wish keeps pushing, at the air control's share.
+            EXPECT_NEAR(s.motor.CurrentVelocity().z - forwardBefore, 4.f * 5.f * 0.15f * kDt, 1e-3f);
+        }
         if (wasGrounded && !s.hub.IsGrounded.Get()) {
             ASSERT_FALSE(leftTheLedge) << "one fall";
             leftTheLedge = true;
@@ -461,10 +471,14 @@ TEST(Motor, LadderClimbsLookingUpAndDescendsLookingDown) {
     const float climbed = s.Feet().y;
     EXPECT_GT(climbed, 1.2f);
     EXPECT_NEAR(s.motor.CurrentVelocity().y, 1.f, 0.05f) << "the ladder speed";
-    EXPECT_LT(s.Feet().z, 2.f - s.cc.Radius()) << "pressed against the wall, not through it";
+    EXPECT_NEAR(s.Feet().z, 2.f - s.cc.Radius() - s.cc.SkinWidth(), 0.01f) << "pressed against the wall";
     EXPECT_FALSE(s.hub.Walk.Active());
 
+    // Let go: damping (8/s) brings it to rest.
+    const Vector3 climbing = s.motor.CurrentVelocity();
     s.Stick({0.f, 0.f});
+    s.Frame(5);
+    EXPECT_NEAR(glm::length(s.motor.CurrentVelocity()), glm::length(climbing) * std::pow(1.f - 8.f * kDt, 5.f), 1e-3f);
     s.Seconds(1.f);
     const float held = s.Feet().y;
     s.Seconds(1.f);
@@ -475,6 +489,12 @@ TEST(Motor, LadderClimbsLookingUpAndDescendsLookingDown) {
     s.Seconds(1.f);
     EXPECT_LT(s.Feet().y, held - 0.5f);
     EXPECT_LT(s.motor.CurrentVelocity().y, -0.9f);
+
+    // With the inventory open the stick does nothing on a ladder either.
+    auto& inventory = AddInventory(s);
+    ASSERT_TRUE(inventory.SetState.Try(ET::InventoryState::Normal));
+    s.Seconds(1.f);
+    EXPECT_LT(glm::length(s.motor.CurrentVelocity()), 0.01f);
 }
 
 TEST(Motor, LadderSidewaysAndSteppingAway) {
@@ -488,12 +508,18 @@ TEST(Motor, LadderSidewaysAndSteppingAway) {
     // Half the ladder speed along the ladder's right, plus the press against it.
     EXPECT_NEAR(s.motor.CurrentVelocity().x, 0.5f, 0.02f);
     EXPECT_NEAR(s.Feet().y, s.cc.SkinWidth(), 0.002f);
+    // With its back to the ladder, the player's right is the ladder's left.
+    s.Look({0.f, 0.f, -1.f});
+    s.Seconds(1.f);
+    EXPECT_NEAR(s.motor.CurrentVelocity().x, -0.5f, 0.02f);
+    s.Look({0.f, 0.f, 1.f});
 
     // Back on the floor (the body touches it only while moving down), pulling back walks off.
     s.Look({0.f, -1.f, 1.f});
     s.Stick({0.f, 1.f});
     s.Seconds(0.5f);
     ASSERT_TRUE(s.cc.IsGrounded());
+    EXPECT_FALSE(s.hub.Crouch.TryStart()) << "no crouching at a ladder, even on the floor";
     s.Stick({0.f, -1.f});
     s.Seconds(1.5f);
     EXPECT_TRUE(s.hub.NearLadders.empty()) << "walked off the ladder backward";
@@ -541,6 +567,25 @@ TEST(Motor, JumpOffALadderFootEndsOnceOffTheLadder) {
     s.Stick({1.f, 0.f});
     s.Seconds(3.f);
     EXPECT_NEAR(s.cc.Velocity().x, 3.5f, 0.05f);
+}
+
+TEST(Motor, OnlyLadderTriggersCountAndAtALadderTheCrouchEnds) {
+    MotorScene s;
+    auto& zone = s.Box("Zone", {0.f, 1.f, -1.f}, {2.f, 2.f, 1.f});
+    zone.SetTrigger(true);
+    s.Ladder(2.f, 8.f);
+    s.Place(Vector3(0.f, 0.005f, -1.f));
+    s.Settle();
+    EXPECT_TRUE(s.hub.NearLadders.empty()) << "inside a trigger that is no ladder";
+    ASSERT_TRUE(s.hub.Crouch.TryStart());
+    s.Seconds(0.5f);
+    s.Stick({0.f, 1.f});
+    for (int i = 0; i < 150 && s.hub.NearLadders.empty(); ++i) s.Frame();
+    ASSERT_EQ(s.hub.NearLadders.size(), 1u);
+    EXPECT_EQ(s.hub.NearLadders.front().Get(), s.scene().FindObject("Ladder"));
+    s.Frame();
+    EXPECT_FALSE(s.hub.Crouch.Active());
+    EXPECT_FALSE(s.motor.Crouched());
 }
 
 TEST(Motor, AGroundJumpEndsWhenItMeetsALadder) {
@@ -611,8 +656,9 @@ std::shared_ptr<AnimatorController> BodyController() {
 struct RemoteCopy : MotorScene {
     Animator& body;
     RigidBody& rigidBody;
+    static constexpr Vector3 kStart{2.f, 0.f, -3.f};
     RemoteCopy()
-        : MotorScene(Vector3(0.f), true), body(AddBody()), rigidBody(player.AddComponent<RigidBody>()) {
+        : MotorScene(kStart, true), body(AddBody()), rigidBody(player.AddComponent<RigidBody>()) {
         player.AddComponent<net::NetworkView>();
         motor.animator = Ref<Animator>(body);
     }
@@ -663,10 +709,9 @@ TEST(Motor, RemoteCopyEasesTowardTheStreamedPoseAtNinePerSecond) {
     MotorScene owner;
     owner.Place(Vector3(6.f, 0.05f, 8.f), 120.f);
     owner.Settle();
-    owner.Stick({0.f, 1.f});
+    ASSERT_TRUE(owner.hub.Crouch.TryStart());
+    owner.Stick({0.6f, 0.8f});
     owner.Seconds(2.f);
-    ASSERT_TRUE(owner.hub.Jump.TryStart());
-    owner.Frame();
     auto out = net::NetworkStream::ForWriting();
     owner.motor.SerializeState(out, net::MessageInfo{});
 
@@ -674,12 +719,16 @@ TEST(Motor, RemoteCopyEasesTowardTheStreamedPoseAtNinePerSecond) {
     copy.Frame(); // its first frame decides it is a copy
     ASSERT_FALSE(copy.motor.IsOwner());
     EXPECT_TRUE(copy.rigidBody.IsKinematic());
-    EXPECT_EQ(copy.motor.correctPlayerPos, Vector3(0.f)) << "starts at its own pose";
+    EXPECT_EQ(copy.motor.correctPlayerPos, RemoteCopy::kStart) << "starts at its own pose";
+    copy.Frame(10);
+    EXPECT_EQ(copy.Feet(), RemoteCopy::kStart) << "and stays there until the owner streams";
     copy.Read(out.Written());
     const Vector3 target = owner.Feet();
     const Quaternion targetRot = owner.player.GetTransform().Rotation();
     EXPECT_EQ(copy.motor.correctPlayerPos, target);
-    EXPECT_FALSE(copy.motor.networkIsGrounded);
+    EXPECT_TRUE(copy.motor.networkIsGrounded);
+    EXPECT_TRUE(copy.motor.networkCrouch);
+    const float distance = glm::length(target - copy.Feet());
 
     Vector3 last = copy.Feet();
     float lastAngle = Angle(copy.player.GetTransform().Rotation(), targetRot);
@@ -694,18 +743,35 @@ TEST(Motor, RemoteCopyEasesTowardTheStreamedPoseAtNinePerSecond) {
         last = now;
         lastAngle = angle;
     }
-    EXPECT_NEAR(glm::length(target - copy.Feet()), glm::length(target) * std::pow(0.82f, 10.f), 1e-3f);
+    EXPECT_NEAR(glm::length(target - copy.Feet()), distance * std::pow(0.82f, 10.f), 1e-3f);
 
-    // The body's animation follows the streamed movement, the forward float damped.
-    const float z = copy.body.GetFloat("Z");
-    EXPECT_GT(z, 0.5f * copy.motor.networkDirection.z);
-    EXPECT_LT(z, copy.motor.networkDirection.z);
-    EXPECT_TRUE(copy.body.GetBool("Jump")) << "in the air";
-    EXPECT_FALSE(copy.body.GetBool("Crouch"));
+    // The body's animation follows the streamed movement, both floats damped.
+    const Vector3 local = copy.motor.networkDirection;
+    ASSERT_GT(local.z, 1.f);
+    ASSERT_GT(local.x, 1.f);
+    for (const char* name : {"Z", "X"}) {
+        SCOPED_TRACE(name);
+        const float wanted = name[0] == 'Z' ? local.z : local.x;
+        EXPECT_GT(copy.body.GetFloat(name), 0.5f * wanted);
+        EXPECT_LT(copy.body.GetFloat(name), wanted);
+    }
+    EXPECT_FALSE(copy.body.GetBool("Jump"));
+    EXPECT_TRUE(copy.body.GetBool("Crouch"));
 
     copy.Seconds(3.f);
     EXPECT_LT(glm::length(target - copy.Feet()), 1e-3f);
-    EXPECT_NEAR(copy.body.GetFloat("Z"), copy.motor.networkDirection.z, 1e-3f);
+    EXPECT_NEAR(copy.body.GetFloat("Z"), local.z, 1e-3f);
+    EXPECT_NEAR(copy.body.GetFloat("X"), local.x, 1e-3f);
+
+    // The owner stands up to jump: the copy's body follows.
+    ASSERT_TRUE(owner.hub.Jump.TryStart());
+    owner.Frame();
+    auto jump = net::NetworkStream::ForWriting();
+    owner.motor.SerializeState(jump, net::MessageInfo{});
+    copy.Read(jump.Written());
+    copy.Frame();
+    EXPECT_TRUE(copy.body.GetBool("Jump")) << "in the air";
+    EXPECT_FALSE(copy.body.GetBool("Crouch"));
 }
 
 TEST(Motor, RemoteCopyIgnoresInputAndHasNoTryers) {
@@ -713,7 +779,7 @@ TEST(Motor, RemoteCopyIgnoresInputAndHasNoTryers) {
     copy.Frame();
     copy.Stick({0.f, 1.f});
     copy.Seconds(1.f);
-    EXPECT_EQ(copy.Feet(), Vector3(0.f)) << "stays where the stream puts it (nowhere else yet)";
+    EXPECT_EQ(copy.Feet(), RemoteCopy::kStart) << "stays where the stream puts it (nowhere else yet)";
     EXPECT_FALSE(copy.hub.Jump.TryStart());
     EXPECT_FALSE(copy.hub.Run.TryStart());
     EXPECT_FALSE(copy.hub.Crouch.TryStart());
@@ -737,7 +803,7 @@ TEST(Motor, ABrokenStreamChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         copy.Read(c.values);
-        EXPECT_EQ(copy.motor.correctPlayerPos, Vector3(0.f));
+        EXPECT_EQ(copy.motor.correctPlayerPos, RemoteCopy::kStart);
         EXPECT_EQ(copy.motor.networkDirection, Vector3(0.f));
         EXPECT_FALSE(copy.motor.networkCrouch);
         EXPECT_FALSE(copy.motor.networkIsGrounded);
