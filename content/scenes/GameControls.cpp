@@ -7,23 +7,6 @@
 namespace ew::content {
 namespace {
 
-RectNode& Node(SceneObject& o, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position, Vector2 size) {
-    RectNode& n = EnsureRectNode(o);
-    n.SetAnchors(anchorMin, anchorMax);
-    n.SetPivot(pivot);
-    n.SetAnchoredPosition(position);
-    n.SetSizeDelta(size);
-    return n;
-}
-
-Image& AddImage(SceneObject& o, const std::string& sprite, const Color& color, bool raycast = true) {
-    Image& image = o.AddComponent<Image>();
-    image.SetSprite(sprite);
-    image.SetColor(color);
-    image.SetRaycastTarget(raycast);
-    return image;
-}
-
 void AddLabel(Scene& scene, SceneObject& parent, const std::string& text, float size) {
     SceneObject& o = scene.CreateObject(parent.Name() + " Label", &parent);
     EnsureRectNode(o).Stretch();
@@ -72,45 +55,45 @@ GameControls BuildGameControls(Scene& scene, SceneObject& parent) {
 
     // Everything not covered by another control turns the view.
     SceneObject& look = scene.CreateObject(kLookAreaName, &parent);
-    Node(look, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    PlaceRect(look, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
     AddImage(look, "", Color::clear);
     controls.lookArea = &look.AddComponent<OnScreenLookArea>();
     controls.lookArea->SetSensitivity(0.12f);
 
     SceneObject& stick = scene.CreateObject(kStickName, &parent);
-    Node(stick, {0.f, 0.f}, {0.f, 0.f}, {0.5f, 0.5f}, {170.f, 170.f}, {220.f, 220.f});
+    PlaceRect(stick, {0.f, 0.f}, {0.f, 0.f}, {0.5f, 0.5f}, {170.f, 170.f}, {220.f, 220.f});
     AddImage(stick, "UI/Stick Circle", Color{0.08f, 0.09f, 0.1f, 0.35f});
     controls.stick = &stick.AddComponent<OnScreenStick>();
     controls.stick->SetRadius(80.f);
     SceneObject& rim = scene.CreateObject("Rim", &stick);
-    Node(rim, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    PlaceRect(rim, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
     AddImage(rim, "UI/Stick Ring", Color{1.f, 1.f, 1.f, 0.55f}, false);
     SceneObject& knob = scene.CreateObject("Knob", &stick);
-    RectNode& knobNode = Node(knob, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {92.f, 92.f});
+    RectNode& knobNode = PlaceRect(knob, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {92.f, 92.f});
     AddImage(knob, "UI/Knob", Color{0.96f, 0.96f, 0.94f, 0.95f}, false);
     controls.stick->SetKnob(&knobNode);
 
     for (const RoundButton& entry : kRoundButtons) {
         SceneObject& b = scene.CreateObject(ControlButtonObject(entry.name), &parent);
-        Node(b, {1.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, entry.at, {entry.size, entry.size});
+        PlaceRect(b, {1.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, entry.at, {entry.size, entry.size});
         AddImage(b, "UI/Button Circle", entry.color);
         b.AddComponent<OnScreenButton>().SetButtonName(entry.name);
         AddLabel(scene, b, entry.label, entry.size > 120.f ? 26.f : 19.f);
     }
     SceneObject& inventory = scene.CreateObject(ControlButtonObject(kInventoryButton), &parent);
-    Node(inventory, {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-24.f, -24.f}, {150.f, 56.f});
+    PlaceRect(inventory, {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-24.f, -24.f}, {150.f, 56.f});
     AddImage(inventory, "UI/Round Panel", kDark);
     inventory.AddComponent<OnScreenButton>().SetButtonName(kInventoryButton);
     AddLabel(scene, inventory, "Inventory", 20.f);
 
     // Crosshair: four short bars round the centre; they take no pointer.
     SceneObject& cross = scene.CreateObject("Crosshair", &parent);
-    Node(cross, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {64.f, 64.f});
+    PlaceRect(cross, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {64.f, 64.f});
     const Vector2 bars[4][2] = {{{-18.f, 0.f}, {14.f, 3.f}}, {{18.f, 0.f}, {14.f, 3.f}},
                                 {{0.f, -18.f}, {3.f, 14.f}}, {{0.f, 18.f}, {3.f, 14.f}}};
     for (const auto& bar : bars) {
         SceneObject& o = scene.CreateObject("Bar", &cross);
-        Node(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, bar[0], bar[1]);
+        PlaceRect(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, bar[0], bar[1]);
         AddImage(o, "", Color{1.f, 1.f, 1.f, 0.9f}, false);
     }
     return controls;

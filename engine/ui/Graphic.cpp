@@ -27,4 +27,12 @@ Color Graphic::DrawColor() const {
 
 void Image::SetFillAmount(float amount) { m_FillAmount = std::isnan(amount) ? 0.f : Clamp01(amount); }
 
+Image& AddImage(SceneObject& object, std::string sprite, const Color& color, bool raycastTarget) {
+    Image& image = object.AddComponent<Image>();
+    image.SetSprite(std::move(sprite));
+    image.SetColor(color);
+    image.SetRaycastTarget(raycastTarget);
+    return image;
+}
+
 } // namespace ew

@@ -67,4 +67,7 @@ private:
     bool m_PreserveAspect = false;
 };
 
+// A simple image of `sprite` in `color` added to the object.
+Image& AddImage(SceneObject& object, std::string sprite, const Color& color, bool raycastTarget = true);
+
 } // namespace ew

@@ -157,4 +157,14 @@ RectNode& EnsureRectNode(SceneObject& object) {
     return object.AddComponent<RectNode>();
 }
 
+RectNode& PlaceRect(SceneObject& object, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 anchoredPosition,
+                    Vector2 sizeDelta) {
+    RectNode& node = EnsureRectNode(object);
+    node.SetAnchors(anchorMin, anchorMax);
+    node.SetPivot(pivot);
+    node.SetAnchoredPosition(anchoredPosition);
+    node.SetSizeDelta(sizeDelta);
+    return node;
+}
+
 } // namespace ew

@@ -110,5 +110,8 @@ private:
 
 // The node of an object, added when it has none.
 RectNode& EnsureRectNode(SceneObject& object);
+// The object's node (added when it has none) set to the given anchors, pivot, position and size.
+RectNode& PlaceRect(SceneObject& object, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 anchoredPosition,
+                    Vector2 sizeDelta);
 
 } // namespace ew

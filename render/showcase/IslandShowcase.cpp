@@ -82,23 +82,6 @@ SceneObject& Place(Scene& scene, const std::string& name, const std::string& mes
     return o;
 }
 
-RectNode& Node(SceneObject& o, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position, Vector2 size) {
-    RectNode& n = EnsureRectNode(o);
-    n.SetAnchors(anchorMin, anchorMax);
-    n.SetPivot(pivot);
-    n.SetAnchoredPosition(position);
-    n.SetSizeDelta(size);
-    return n;
-}
-
-Image& AddImage(SceneObject& o, const std::string& sprite, const Color& color, bool raycast = true) {
-    Image& image = o.AddComponent<Image>();
-    image.SetSprite(sprite);
-    image.SetColor(color);
-    image.SetRaycastTarget(raycast);
-    return image;
-}
-
 Text& AddLabel(Scene& scene, SceneObject& parent, const std::string& text, float size, TextAnchor anchor = TextAnchor::MiddleCenter) {
     SceneObject& o = scene.CreateObject(parent.Name() + " Label", &parent);
     RectNode& n = EnsureRectNode(o);
@@ -213,20 +196,20 @@ void BuildHud(Scene& scene, ShowcaseHud& hud) {
 
     // Everything not covered by a control turns the view.
     SceneObject& look = scene.CreateObject("Look Area", &canvasObject);
-    Node(look, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    PlaceRect(look, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
     AddImage(look, "", Color::clear);
     look.AddComponent<OnScreenLookArea>().SetSensitivity(0.12f);
 
     SceneObject& stick = scene.CreateObject("Movement Stick", &canvasObject);
-    Node(stick, {0.f, 0.f}, {0.f, 0.f}, {0.5f, 0.5f}, {170.f, 170.f}, {220.f, 220.f});
+    PlaceRect(stick, {0.f, 0.f}, {0.f, 0.f}, {0.5f, 0.5f}, {170.f, 170.f}, {220.f, 220.f});
     AddImage(stick, "UI/Stick Circle", Color{0.08f, 0.09f, 0.1f, 0.35f});
     OnScreenStick& control = stick.AddComponent<OnScreenStick>();
     control.SetRadius(80.f);
     SceneObject& rim = scene.CreateObject("Rim", &stick);
-    Node(rim, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    PlaceRect(rim, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
     AddImage(rim, "UI/Stick Ring", Color{1.f, 1.f, 1.f, 0.55f}, false);
     SceneObject& knob = scene.CreateObject("Knob", &stick);
-    RectNode& knobNode = Node(knob, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {92.f, 92.f});
+    RectNode& knobNode = PlaceRect(knob, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {92.f, 92.f});
     AddImage(knob, "UI/Knob", Color{0.96f, 0.96f, 0.94f, 0.95f}, false);
     control.SetKnob(&knobNode);
 
@@ -241,7 +224,7 @@ void BuildHud(Scene& scene, ShowcaseHud& hud) {
     };
     for (const auto& entry : buttons) {
         SceneObject& b = scene.CreateObject(std::string(entry.name) + " Button", &canvasObject);
-        Node(b, {1.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, entry.at, {entry.size, entry.size});
+        PlaceRect(b, {1.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, entry.at, {entry.size, entry.size});
         AddImage(b, "UI/Button Circle", entry.color);
         OnScreenButton& button = b.AddComponent<OnScreenButton>();
         button.SetButtonName(entry.name);
@@ -252,24 +235,24 @@ void BuildHud(Scene& scene, ShowcaseHud& hud) {
             });
     }
     SceneObject& inventory = scene.CreateObject("Inventory Button", &canvasObject);
-    Node(inventory, {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-24.f, -24.f}, {150.f, 56.f});
+    PlaceRect(inventory, {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-24.f, -24.f}, {150.f, 56.f});
     AddImage(inventory, "UI/Round Panel", Color{0.16f, 0.18f, 0.2f, 0.85f});
     inventory.AddComponent<OnScreenButton>().SetButtonName("Inventory");
     AddLabel(scene, inventory, "Inventory", 20.f);
 
     // Crosshair: four short bars round the centre.
     SceneObject& cross = scene.CreateObject("Crosshair", &canvasObject);
-    Node(cross, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {64.f, 64.f});
+    PlaceRect(cross, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {64.f, 64.f});
     const Vector2 bars[4][2] = {{{-18.f, 0.f}, {14.f, 3.f}}, {{18.f, 0.f}, {14.f, 3.f}}, {{0.f, -18.f}, {3.f, 14.f}}, {{0.f, 18.f}, {3.f, 14.f}}};
     for (int i = 0; i < 4; ++i) {
         SceneObject& bar = scene.CreateObject("Bar", &cross);
-        Node(bar, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, bars[i][0], bars[i][1]);
+        PlaceRect(bar, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, bars[i][0], bars[i][1]);
         AddImage(bar, "", Color{1.f, 1.f, 1.f, 0.9f}, false);
     }
 
     // Vitals, top left: each bar's width shows its value.
     SceneObject& vitals = scene.CreateObject("Vitals", &canvasObject);
-    Node(vitals, {0.f, 1.f}, {0.f, 1.f}, {0.f, 1.f}, {24.f, -24.f}, {300.f, 150.f});
+    PlaceRect(vitals, {0.f, 1.f}, {0.f, 1.f}, {0.f, 1.f}, {24.f, -24.f}, {300.f, 150.f});
     AddImage(vitals, "UI/Round Panel", Color{0.05f, 0.06f, 0.07f, 0.55f}, false);
     struct BarSpec { const char* name; Color color; Ref<Image>* slot; float value; };
     BarSpec bars2[] = {{"Health", {0.86f, 0.2f, 0.18f, 1.f}, &hud.health, 0.86f},
@@ -278,12 +261,12 @@ void BuildHud(Scene& scene, ShowcaseHud& hud) {
                        {"Thirst", {0.25f, 0.6f, 0.93f, 1.f}, &hud.thirst, 0.55f}};
     for (int i = 0; i < 4; ++i) {
         SceneObject& row = scene.CreateObject(bars2[i].name, &vitals);
-        Node(row, {0.f, 1.f}, {0.f, 1.f}, {0.f, 1.f}, {14.f, -14.f - 32.f * static_cast<float>(i)}, {272.f, 26.f});
+        PlaceRect(row, {0.f, 1.f}, {0.f, 1.f}, {0.f, 1.f}, {14.f, -14.f - 32.f * static_cast<float>(i)}, {272.f, 26.f});
         SceneObject& back = scene.CreateObject("Back", &row);
-        Node(back, {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}, {96.f, 4.f}, {170.f, 18.f});
+        PlaceRect(back, {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}, {96.f, 4.f}, {170.f, 18.f});
         AddImage(back, "UI/Round Bar", Color{0.f, 0.f, 0.f, 0.45f}, false);
         SceneObject& fill = scene.CreateObject("Fill", &back);
-        Node(fill, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+        PlaceRect(fill, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
         Image& image = AddImage(fill, "UI/Round Bar", bars2[i].color, false);
         image.SetType(Image::Type::Filled);
         image.SetFillMethod(Image::FillMethod::Horizontal);
@@ -294,7 +277,7 @@ void BuildHud(Scene& scene, ShowcaseHud& hud) {
     }
 
     SceneObject& title = scene.CreateObject("Title", &canvasObject);
-    Node(title, {0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 1.f}, {0.f, -18.f}, {640.f, 60.f});
+    PlaceRect(title, {0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 1.f}, {0.f, -18.f}, {640.f, 60.f});
     Text& titleText = title.AddComponent<Text>();
     titleText.SetText("<b><size=34>EMBERWILD</size></b>\n<color=#FFD27F>the island</color> <size=14><color=#C8D2DC>preview</color></size>");
     titleText.SetFontSize(20.f);
@@ -302,7 +285,7 @@ void BuildHud(Scene& scene, ShowcaseHud& hud) {
     titleText.SetRaycastTarget(false);
 
     SceneObject& info = scene.CreateObject("Info", &canvasObject);
-    Node(info, {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-190.f, -24.f}, {300.f, 60.f});
+    PlaceRect(info, {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-190.f, -24.f}, {300.f, 60.f});
     Text& infoText = info.AddComponent<Text>();
     infoText.SetFontSize(16.f);
     infoText.SetAlignment(TextAnchor::UpperRight);
@@ -311,11 +294,11 @@ void BuildHud(Scene& scene, ShowcaseHud& hud) {
 
     // A help window that opens with its animation and closes with the back key.
     SceneObject& helpObject = scene.CreateObject("Help Window", &canvasObject);
-    Node(helpObject, {0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 1.f}, {0.f, -100.f}, {560.f, 70.f});
+    PlaceRect(helpObject, {0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 1.f}, {0.f, -100.f}, {560.f, 70.f});
     helpObject.AddComponent<OpacityGroup>();
     Window& window = helpObject.AddComponent<Window>();
     SceneObject& content = scene.CreateObject("Content", &helpObject);
-    Node(content, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    PlaceRect(content, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
     AddImage(content, "UI/Round Panel", Color{0.05f, 0.06f, 0.07f, 0.7f}, false);
     Text& help = AddLabel(scene, content,
                           "<b>W A S D</b> move    <b>click</b> the view to look    <b>Space</b> jump\n"

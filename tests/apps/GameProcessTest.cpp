@@ -1,14 +1,12 @@
 // The game as real programs: emberwild on its own room service, and two emberwild devices meeting
 // in a room of emberwild-server over UDP on this machine.
+#include "testkit/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,95 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path Program(const std::string& name) { return fs::read_symlink("/proc/self/exe").parent_path() / name; }
-
-// One child program with its output (stdout and stderr together) read as it comes.
-class Process {
-public:
-    Process() = default;
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    ~Process() {
-        if (m_Pid > 0) {
-            kill(m_Pid, SIGKILL);
-            waitpid(m_Pid, nullptr, 0);
-        }
-        if (m_Out >= 0) close(m_Out);
-    }
-
-    bool Start(const std::string& program, std::vector<std::string> args) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        m_Pid = fork();
-        if (m_Pid == 0) {
-            dup2(fds[1], STDERR_FILENO);
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            const std::string path = Program(program).string();
-            std::vector<char*> argv{const_cast<char*>(path.c_str())};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(path.c_str(), argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        m_Out = fds[0];
-        fcntl(m_Out, F_SETFL, O_NONBLOCK);
-        return m_Pid > 0;
-    }
-
-    const std::string& Output() {
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = read(m_Out, buf, sizeof buf);
-            if (n <= 0) break;
-            m_Text.append(buf, static_cast<std::size_t>(n));
-        }
-        return m_Text;
-    }
-
-    bool WaitFor(const std::string& text, double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (Output().find(text) != std::string::npos) return true;
-            pollfd p{m_Out, POLLIN, 0};
-            poll(&p, 1, 20);
-        }
-        return Output().find(text) != std::string::npos;
-    }
-
-    // The exit code once it has ended by itself within the time; none if it is still running.
-    std::optional<int> WaitExit(double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (m_Pid > 0) {
-            int status = 0;
-            const pid_t done = waitpid(m_Pid, &status, WNOHANG);
-            if (done == m_Pid) {
-                m_Pid = -1;
-                Output();
-                m_Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (std::chrono::steady_clock::now() >= end) return std::nullopt;
-            Output();
-            pollfd p{m_Out, POLLIN, 0};
-            poll(&p, 1, 20);
-        }
-        return m_Code;
-    }
-
-    void Signal(int signal) {
-        if (m_Pid > 0) kill(m_Pid, signal);
-    }
-
-private:
-    pid_t m_Pid = -1;
-    int m_Out = -1;
-    std::string m_Text;
-    std::optional<int> m_Code;
-};
+using Process = ew::testkit::ChildProcess;
 
 // A folder of its own for one device's files, gone afterwards.
 struct DataDir {

@@ -2,16 +2,13 @@
 #include "net/client/RoomClient.h"
 #include "net/transport/Enet.h"
 
+#include "testkit/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -19,72 +16,10 @@ using namespace ew::net;
 
 namespace {
 
-std::string ServerPath() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "emberwild-server").string();
-}
-
-class ServerProcess {
+// The real server, started from the test's own build folder.
+class ServerProcess : public ew::testkit::ChildProcess {
 public:
-    bool Start(std::vector<std::string> args) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        m_Pid = fork();
-        if (m_Pid == 0) {
-            dup2(fds[1], STDERR_FILENO);
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            const std::string path = ServerPath();
-            std::vector<char*> argv{const_cast<char*>(path.c_str())};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(path.c_str(), argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        m_Out = fds[0];
-        fcntl(m_Out, F_SETFL, O_NONBLOCK);
-        return m_Pid > 0;
-    }
-    ~ServerProcess() {
-        if (m_Pid > 0) {
-            kill(m_Pid, SIGKILL);
-            waitpid(m_Pid, nullptr, 0);
-        }
-        if (m_Out >= 0) close(m_Out);
-    }
-    // Reads what the server has written so far.
-    const std::string& Output() {
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = read(m_Out, buf, sizeof buf);
-            if (n <= 0) break;
-            m_Text.append(buf, static_cast<std::size_t>(n));
-        }
-        return m_Text;
-    }
-    bool WaitFor(const std::string& text, double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (Output().find(text) != std::string::npos) return true;
-            pollfd p{m_Out, POLLIN, 0};
-            poll(&p, 1, 20);
-        }
-        return Output().find(text) != std::string::npos;
-    }
-    int Stop(int signal) {
-        kill(m_Pid, signal);
-        int status = 0;
-        waitpid(m_Pid, &status, 0);
-        m_Pid = -1;
-        Output();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_Pid = -1;
-    int m_Out = -1;
-    std::string m_Text;
+    bool Start(std::vector<std::string> args) { return ChildProcess::Start("emberwild-server", std::move(args)); }
 };
 
 struct Player : RoomClientListener {
