@@ -33,7 +33,7 @@ const RoundButton kRoundButtons[] = {
     {"Jump", "Jump", {-300.f, 110.f}, 110.f, kDark},
     {"Interact", "Use", {-110.f, 380.f}, 100.f, kDark},
     {"Run", "Run", {-330.f, 260.f}, 90.f, kDark},
-    {"Crouch", "Crouch", {-440.f, 90.f}, 90.f, kDark},
+    {"Crouch", "Crouch", {-450.f, 190.f}, 90.f, kDark}, // above the hotbar
     {"Aim", "Aim", {-250.f, 400.f}, 90.f, kDark},
 };
 constexpr const char* kInventoryButton = "Inventory";

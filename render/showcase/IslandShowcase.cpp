@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
+#include "engine/input/OnScreenControls.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshLibrary.h"
@@ -12,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/terrain/Terrain.h"
 #include "content/island/IslandScene.h"
+#include "content/scenes/GameControls.h"
 #include "engine/ui/Ui.h"
 
 #include <algorithm>
@@ -194,61 +196,15 @@ void BuildHud(Scene& scene, ShowcaseHud& hud) {
     Canvas& canvas = canvasObject.AddComponent<Canvas>();
     canvas.SetReferenceResolution({1280.f, 720.f});
 
-    // Everything not covered by a control turns the view.
-    SceneObject& look = scene.CreateObject("Look Area", &canvasObject);
-    PlaceRect(look, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
-    AddImage(look, "", Color::clear);
-    look.AddComponent<OnScreenLookArea>().SetSensitivity(0.12f);
-
-    SceneObject& stick = scene.CreateObject("Movement Stick", &canvasObject);
-    PlaceRect(stick, {0.f, 0.f}, {0.f, 0.f}, {0.5f, 0.5f}, {170.f, 170.f}, {220.f, 220.f});
-    AddImage(stick, "UI/Stick Circle", Color{0.08f, 0.09f, 0.1f, 0.35f});
-    OnScreenStick& control = stick.AddComponent<OnScreenStick>();
-    control.SetRadius(80.f);
-    SceneObject& rim = scene.CreateObject("Rim", &stick);
-    PlaceRect(rim, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
-    AddImage(rim, "UI/Stick Ring", Color{1.f, 1.f, 1.f, 0.55f}, false);
-    SceneObject& knob = scene.CreateObject("Knob", &stick);
-    RectNode& knobNode = PlaceRect(knob, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {92.f, 92.f});
-    AddImage(knob, "UI/Knob", Color{0.96f, 0.96f, 0.94f, 0.95f}, false);
-    control.SetKnob(&knobNode);
-
-    struct ButtonSpec { const char* name; const char* label; Vector2 at; float size; Color color; };
-    const ButtonSpec buttons[] = {
-        {"Attack", "Attack", {-150.f, 200.f}, 150.f, Color{0.78f, 0.22f, 0.16f, 0.9f}},
-        {"Jump", "Jump", {-300.f, 110.f}, 110.f, Color{0.16f, 0.18f, 0.2f, 0.85f}},
-        {"Interact", "Use", {-110.f, 380.f}, 100.f, Color{0.16f, 0.18f, 0.2f, 0.85f}},
-        {"Run", "Run", {-330.f, 260.f}, 90.f, Color{0.16f, 0.18f, 0.2f, 0.85f}},
-        {"Crouch", "Crouch", {-440.f, 90.f}, 90.f, Color{0.16f, 0.18f, 0.2f, 0.85f}},
-        {"Aim", "Aim", {-250.f, 400.f}, 90.f, Color{0.16f, 0.18f, 0.2f, 0.85f}},
-    };
-    for (const auto& entry : buttons) {
-        SceneObject& b = scene.CreateObject(std::string(entry.name) + " Button", &canvasObject);
-        PlaceRect(b, {1.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, entry.at, {entry.size, entry.size});
-        AddImage(b, "UI/Button Circle", entry.color);
-        OnScreenButton& button = b.AddComponent<OnScreenButton>();
-        button.SetButtonName(entry.name);
-        AddLabel(scene, b, entry.label, entry.size > 120.f ? 26.f : 19.f).SetColor(Color{1.f, 1.f, 1.f, 0.95f});
-        if (std::string_view(entry.name) == "Jump" || std::string_view(entry.name) == "Attack")
-            button.onPress.AddListener([ref = Ref<ShowcaseHud>(hud)] {
+    // The game's own controls; in the preview the big buttons click.
+    SceneObject& controls = scene.CreateObject("Controls", &canvasObject);
+    EnsureRectNode(controls).Stretch();
+    content::BuildGameControls(scene, controls);
+    for (OnScreenButton* button : controls.GetComponentsInChildren<OnScreenButton>())
+        if (button->ButtonName() == "Jump" || button->ButtonName() == "Attack")
+            button->onPress.AddListener([ref = Ref<ShowcaseHud>(hud)] {
                 if (ShowcaseHud* h = ref.Get(); h && h->clickSound) h->clickSound->Play();
             });
-    }
-    SceneObject& inventory = scene.CreateObject("Inventory Button", &canvasObject);
-    PlaceRect(inventory, {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-24.f, -24.f}, {150.f, 56.f});
-    AddImage(inventory, "UI/Round Panel", Color{0.16f, 0.18f, 0.2f, 0.85f});
-    inventory.AddComponent<OnScreenButton>().SetButtonName("Inventory");
-    AddLabel(scene, inventory, "Inventory", 20.f);
-
-    // Crosshair: four short bars round the centre.
-    SceneObject& cross = scene.CreateObject("Crosshair", &canvasObject);
-    PlaceRect(cross, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {64.f, 64.f});
-    const Vector2 bars[4][2] = {{{-18.f, 0.f}, {14.f, 3.f}}, {{18.f, 0.f}, {14.f, 3.f}}, {{0.f, -18.f}, {3.f, 14.f}}, {{0.f, 18.f}, {3.f, 14.f}}};
-    for (int i = 0; i < 4; ++i) {
-        SceneObject& bar = scene.CreateObject("Bar", &cross);
-        PlaceRect(bar, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, bars[i][0], bars[i][1]);
-        AddImage(bar, "", Color{1.f, 1.f, 1.f, 0.9f}, false);
-    }
 
     // Vitals, top left: each bar's width shows its value.
     SceneObject& vitals = scene.CreateObject("Vitals", &canvasObject);
