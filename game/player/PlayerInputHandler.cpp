@@ -53,16 +53,17 @@ void PlayerInputHandler::Update() {
     if (InventoryClosed() && !player->ViewLocked.Get()) {
         Input& input = GetInput(GetApp());
         Vector2 movement(input.GetAxis("Horizontal"), input.GetAxis("Vertical"));
+        player->MovementInput.Set(movement);
         player->LookInput.Set(Vector2(input.GetAxisRaw("Mouse X") * sensitivity, input.GetAxisRaw("Mouse Y") * sensitivity));
         if (attack) player->AttackContinuously.Try();
         if (run) {
-            // Running is always straight ahead, whatever the stick says.
+            // Running is always straight ahead, whatever the stick says; the motor's run check reads it.
             movement.y = 1.f;
+            player->MovementInput.Set(movement);
             if (player->IsGrounded.Get() && !player->Run.Active()) player->Run.TryStart();
         } else if (player->Run.Active()) {
             player->Run.ForceStop();
         }
-        player->MovementInput.Set(movement);
     } else {
         player->MovementInput.Set(Vector2(0.f));
         player->LookInput.Set(Vector2(0.f));

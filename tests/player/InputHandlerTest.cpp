@@ -30,6 +30,8 @@ TEST(InputHandlerTest, RunningIsStraightAheadWhateverTheStickAndOnlyFromTheGroun
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
         InputRig rig;
+        // Like the motor's: running needs the stick forward at the moment it is asked.
+        rig.player->Run.AddStartTryer(Tryer<>(*rig.player, [&rig] { return rig.player->MovementInput.Get().y > 0.f; }));
         rig.player->IsGrounded.Set(c.grounded);
         rig.Stick(c.stick.x, c.stick.y);
         rig.handler->RunAction(c.runHeld);
