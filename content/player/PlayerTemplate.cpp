@@ -65,8 +65,8 @@ SceneObject& BuildBody(SceneObject& root, game::PlayerManager& manager) {
         piece.GetTransform().SetLocalScale(armor.size);
         piece.AddComponent<Renderer>("Primitive/Cube",
                                      std::vector<MaterialPtr>{std::make_shared<Material>(armor.name, armor.color)});
-        // Hidden until the owner wears it; the copy's armour state switches it.
-        piece.SetActive(false);
+        // Only the underwear (the last) is worn from the start; the copy's armour state switches the rest.
+        piece.SetActive(&armor == &kArmor[std::size(kArmor) - 1]);
         manager.equipment.push_back(Ref<SceneObject>(piece));
     }
 

@@ -54,6 +54,13 @@ TEST(SliceRoomTest, TwoDevicesEnterTheIslandThroughTheirMenusAndEachHoldsOneCopy
         EXPECT_FALSE(copy->mouseLook->GetObject().ActiveInHierarchy());
         ASSERT_NE(copy->nickname.Get(), nullptr);
         EXPECT_EQ(copy->nickname->GetText(), "device" + std::to_string(owner));
+        // Nobody wears armour yet: the copy shows the underwear alone, as its armour list says.
+        ASSERT_EQ(copy->equipment.size(), copy->equipmentID.size());
+        for (std::size_t i = 0; i < copy->equipment.size(); ++i) {
+            SCOPED_TRACE("armour model " + std::to_string(i));
+            EXPECT_EQ(copy->equipment[i]->ActiveSelf(), copy->equipmentID[i]);
+            EXPECT_EQ(copy->equipmentID[i], i + 1 == copy->equipment.size());
+        }
         EXPECT_LT(Horizontal(copy->GetTransform().Position(), local->GetTransform().Position()), 0.1f);
     }
 }
