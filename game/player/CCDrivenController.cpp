@@ -328,7 +328,7 @@ void CCDrivenController::SerializeState(net::NetworkStream& stream, const net::M
         CharacterController* cc = m_Controller.Get();
         stream.Write(t.Position());
         stream.Write(t.Rotation());
-        stream.Write(t.InverseTransformDirection(cc ? cc->Velocity() : Vector3(0.f)));
+        stream.Write(t.InverseTransformDirection(m_CurrentVelocity));
         stream.Write(cc ? cc->IsGrounded() : true);
         stream.Write(m_Crouched);
         return;

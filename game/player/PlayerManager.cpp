@@ -47,6 +47,8 @@ void PlayerManager::OnNetworkInstantiate(net::NetworkView& view, const net::Mess
     const net::PlayerInfo* owner = view.Owner();
     if (Text* label = nickname.Get()) label->SetText(owner ? owner->nickname : std::string());
     if (owner) view.RPC("InfoRequestRPC", *owner);
+    else GetLog().Warning("InfoRequestRPC not sent: the owner of '{}' is not in the room; the copy keeps the default armour",
+                          GetObject().Name());
 }
 
 // ---- state stream

@@ -81,9 +81,7 @@ private:
         c.SetCenter({0.f, 1.f, 0.f});
         c.SetSlopeLimit(45.f);
         c.SetStepOffset(0.3f);
-        // The ground's pull moves the body m_AntiBumpFactor * frame time (2 cm) down a frame; the
-        // skin must be thinner for the body to touch the ground every frame.
-        c.SetSkinWidth(0.005f);
+        // The skin is left at its default, as on the game's player.
         return c;
     }
 };

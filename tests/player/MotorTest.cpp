@@ -354,6 +354,7 @@ TEST(Motor, JumpReachesTheJumpHeightAndEndsOnLanding) {
 TEST(Motor, CrouchChangesTheHeightOverTheCrouchDuration) {
     MotorScene s;
     s.Settle();
+    const float standingFeet = s.Feet().y;
     ASSERT_TRUE(s.hub.Crouch.TryStart());
     EXPECT_TRUE(s.motor.Crouched());
     s.Seconds(0.1f);
@@ -362,7 +363,8 @@ TEST(Motor, CrouchChangesTheHeightOverTheCrouchDuration) {
     s.Seconds(0.3f);
     EXPECT_FLOAT_EQ(s.cc.Height(), 1.f);
     EXPECT_FLOAT_EQ(s.cc.Center().y, 0.5f) << "feet stay on the ground";
-    EXPECT_NEAR(s.Feet().y, s.cc.SkinWidth(), 0.01f);
+    EXPECT_NEAR(s.Feet().y, standingFeet, 2e-3f);
+    EXPECT_TRUE(s.cc.IsGrounded());
     ASSERT_TRUE(s.hub.Crouch.TryStop());
     EXPECT_FALSE(s.motor.Crouched());
     s.Seconds(0.4f);
@@ -697,10 +699,14 @@ TEST(Motor, StateStreamWritesPoseLocalVelocityGroundAndCrouch) {
     ASSERT_TRUE(net::FromValue(v[4], crouched));
     EXPECT_EQ(position, owner.Feet());
     EXPECT_LT(Angle(rotation, Euler(0.f, 90.f, 0.f)), 0.01f);
-    // Moving along world +x while facing +x: forward in its own frame.
-    EXPECT_GT(owner.cc.Velocity().x, 3.f);
-    EXPECT_NEAR(local.z, owner.cc.Velocity().x, 1e-4f);
-    EXPECT_NEAR(local.x, -owner.cc.Velocity().z, 1e-4f);
+    // The motor's own velocity (held down onto the ground, so not the capsule's), in the player's frame:
+    // moving along world +x while facing +x is forward.
+    const Vector3 velocity = owner.motor.CurrentVelocity();
+    EXPECT_GT(velocity.x, 3.f);
+    EXPECT_LT(velocity.y, 0.f);
+    EXPECT_NEAR(local.z, velocity.x, 1e-4f);
+    EXPECT_NEAR(local.x, -velocity.z, 1e-4f);
+    EXPECT_NEAR(local.y, velocity.y, 1e-4f);
     EXPECT_TRUE(grounded);
     EXPECT_TRUE(crouched);
 }
