@@ -2,6 +2,7 @@
 // a room, enters the island and lets a bot play (headless when there is no display); with --server
 // it plays in a room of a running emberwild-server instead. When --seconds runs out (or on Ctrl-C)
 // the device leaves the room and says what it saw.
+#include "apps/emberwild/DataFolder.h"
 #include "apps/emberwild/EmbeddedRoomService.h"
 #include "content/bot/PlayerBot.h"
 #include "content/bot/PlayerTally.h"
@@ -39,13 +40,13 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
-std::filesystem::path DefaultDataDirectory(const std::string& deviceName) {
+std::filesystem::path DefaultDataDirectory(const std::string& nickname) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
                                  : home && *home ? std::filesystem::path(home) / ".local" / "share"
                                                  : std::filesystem::temp_directory_path();
-    return base / "emberwild" / deviceName;
+    return ew::apps::DeviceDataDirectory(base / "emberwild", nickname);
 }
 
 // Stops the loop on SIGINT or SIGTERM: the signals are read from a descriptor, so no handler

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,6 +53,20 @@ TEST(GameProcessTest, OnItsOwnItHostsARoomLetsTheBotPlayAndStopsOnASignal) {
     ASSERT_EQ(game.WaitExit(30.0), 0) << game.Output();
     EXPECT_NE(game.Output().find("summary: room=Solo others_seen=0 others_moved=0 frames="), std::string::npos)
         << game.Output();
+}
+
+TEST(GameProcessTest, TheDefaultDataFolderStaysInsideTheGamesFolderWhateverTheNickname) {
+    const DataDir home("xdg");
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", home.path.c_str(), 1), 0);
+    Process game;
+    ASSERT_TRUE(game.Start("emberwild", {"--headless", "--nickname", "../../escaped", "--seconds", "1"}));
+    ASSERT_EQ(game.WaitExit(30.0), 0) << game.Output();
+    ::unsetenv("XDG_DATA_HOME");
+    // The nickname shown to others is the one typed.
+    EXPECT_NE(game.Output().find("emberwild: '../../escaped' enters room 'Island'"), std::string::npos) << game.Output();
+    EXPECT_TRUE(fs::is_directory(home.path / "emberwild" / "______escaped")) << game.Output();
+    EXPECT_FALSE(fs::exists(home.path / "escaped"));
+    EXPECT_FALSE(fs::exists(home.path.parent_path() / "escaped"));
 }
 
 TEST(GameProcessTest, TwoDevicesOverUdpSeeEachOtherMoveInTheSameRoom) {
