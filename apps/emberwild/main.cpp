@@ -165,7 +165,8 @@ int main(int argc, char** argv) {
         app, std::move(transport),
         ew::net::NetworkSettings{.serverAddress = embedded ? ew::apps::EmbeddedRoomService::kAddress : server}));
     network.SetNickname(nickname);
-    network.SetUserId(fmt::format("device-{:08x}", static_cast<uint32_t>(app.GetRandom().NextBits())));
+    // Fresh entropy, not the seed: two devices started with the same --seed are still two players.
+    network.SetUserId(fmt::format("device-{:08x}", ew::Random::EntropySeed()));
 
     ew::content::RegisterGameContent(app);
     ew::content::RequestRoom(app, room);

@@ -84,8 +84,9 @@ TEST(GameProcessTest, TwoDevicesOverUdpSeeEachOtherMoveInTheSameRoom) {
                                         nickname,  "--bot",  "--seconds", "20",     "--headless",
                                         "--seed",  seed,     "--data-dir", data.path.string()};
     };
-    ASSERT_TRUE(a.Start("emberwild", args("Ann", dataA, "1")));
-    ASSERT_TRUE(b.Start("emberwild", args("Bob", dataB, "2")));
+    // The same seed: it drives the bots, it does not make the two devices one player.
+    ASSERT_TRUE(a.Start("emberwild", args("Ann", dataA, "7")));
+    ASSERT_TRUE(b.Start("emberwild", args("Bob", dataB, "7")));
     const std::optional<int> codeA = a.WaitExit(55.0), codeB = b.WaitExit(5.0);
     EXPECT_EQ(codeA, 0) << a.Output();
     EXPECT_EQ(codeB, 0) << b.Output();
