@@ -88,6 +88,32 @@ std::string StatusLine(ew::App& app, const std::string& room, double fps) {
                        state ? state->players.size() : 0, app.Scenes().ActiveSceneName(), where, fps);
 }
 
+// Whether the device ever got into its room, and if not, the last reason the menu gave. Watched at
+// the end of every frame, so the windowed loop is covered as well as the headless one.
+class RoomWatch final : public ew::AppService {
+public:
+    explicit RoomWatch(ew::App& app) : m_App(app) {}
+    void OnFrameEnd() override {
+        auto* network = m_App.Service<ew::net::NetworkService>();
+        if (network && network->InRoom()) m_Entered = true;
+        if (m_Entered) return;
+        if (auto* entry = ew::content::FindRoomEntry(m_App); entry && !entry->Failure().empty()) m_Failure = entry->Failure();
+    }
+    bool Entered() const { return m_Entered; }
+    std::string Reason() const {
+        if (!m_Failure.empty()) return m_Failure;
+        auto* network = m_App.Service<ew::net::NetworkService>();
+        if (!network) return "no room service on this device";
+        if (network->IsConnectedAndReady()) return "the room service never answered the request to enter it";
+        return fmt::format("the room service never answered (connection {})", ew::net::ClientStateName(network->State()));
+    }
+
+private:
+    ew::App& m_App;
+    bool m_Entered = false;
+    std::string m_Failure;
+};
+
 // Leaves the room (so the others see the player go at once) and lets the goodbye reach the server.
 void LeaveRoom(ew::App& app, float frame) {
     auto* network = app.Service<ew::net::NetworkService>();
@@ -167,6 +193,7 @@ int main(int argc, char** argv) {
     network.SetNickname(nickname);
     // Fresh entropy, not the seed: two devices started with the same --seed are still two players.
     network.SetUserId(fmt::format("device-{:08x}", ew::Random::EntropySeed()));
+    RoomWatch& watch = app.SetService(std::make_unique<RoomWatch>(app));
 
     ew::content::RegisterGameContent(app);
     ew::content::RequestRoom(app, room);
@@ -178,16 +205,21 @@ int main(int argc, char** argv) {
                     embedded ? "the room service inside this process" : server));
 
     const float frame = 1.f / static_cast<float>(fps);
+    // A device that never got into its room says so, and the run counts as failed.
     auto finish = [&](int frames) {
         tally.Look();
+        const bool entered = watch.Entered();
+        const std::string reason = entered ? std::string() : watch.Reason();
         LeaveRoom(app, frame);
+        if (!entered) Say(fmt::format("emberwild: never entered room '{}': {}", room, reason));
         Say(fmt::format("summary: room={} others_seen={} others_moved={} frames={}", room, tally.OthersSeen(),
                         tally.OthersMoved(), frames));
+        return entered ? 0 : 1;
     };
 
     // With a display the game opens its window and plays the scene the device has loaded.
     if (auto exitCode = ew::render::RunDesktop(app, desktop, seconds)) {
-        if (*exitCode == 0) finish(static_cast<int>(app.Time().FrameCount()));
+        if (*exitCode == 0) return finish(static_cast<int>(app.Time().FrameCount()));
         return *exitCode;
     }
 
@@ -219,6 +251,5 @@ int main(int argc, char** argv) {
                     "{} crouches) headless in {:.3f} s",
                     app.Name(), frames, app.Time().Time(), playerBot->Done().walks, playerBot->Done().looks,
                     playerBot->Done().jumps, playerBot->Done().crouches, Seconds(SteadyClock::now() - started)));
-    finish(frames);
-    return 0;
+    return finish(frames);
 }

@@ -53,6 +53,22 @@ TEST(GameProcessTest, OnItsOwnItHostsARoomLetsTheBotPlayAndStopsOnASignal) {
     ASSERT_EQ(game.WaitExit(30.0), 0) << game.Output();
     EXPECT_NE(game.Output().find("summary: room=Solo others_seen=0 others_moved=0 frames="), std::string::npos)
         << game.Output();
+    EXPECT_EQ(game.Output().find("never entered"), std::string::npos) << game.Output();
+}
+
+TEST(GameProcessTest, ADeviceThatNeverEntersItsRoomSaysWhyAndFails) {
+    DataDir data("unreachable");
+    Process game;
+    // Nothing listens on port 1.
+    ASSERT_TRUE(game.Start("emberwild", {"--server", "127.0.0.1:1", "--headless", "--seconds", "3", "--data-dir",
+                                         data.path.string()}));
+    ASSERT_EQ(game.WaitExit(30.0), 1) << game.Output();
+    const std::string& text = game.Output();
+    const auto never = text.find("emberwild: never entered room 'Island': ");
+    ASSERT_NE(never, std::string::npos) << text;
+    const auto summary = text.find("summary: room=Island others_seen=0 others_moved=0 frames=");
+    ASSERT_NE(summary, std::string::npos) << text;
+    EXPECT_LT(never, summary) << text;
 }
 
 TEST(GameProcessTest, TheDefaultDataFolderStaysInsideTheGamesFolderWhateverTheNickname) {
