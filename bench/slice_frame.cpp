@@ -1,8 +1,8 @@
 // One device's frame on the island with other players about, and what their state streams cost.
 //
-// Eight real devices (each its own App with the game's scenes, player and bot) meet in a room of
-// an in-process room server on the loopback network and play through their on-screen controls.
-// Only device 0's frame is timed: its own bot-driven player plus seven remote copies that ease
+// Real devices (each its own App with the game's scenes, player and bot; 1, 8 or 9 of them) meet in a
+// room of an in-process room server on the loopback network and play through their on-screen controls.
+// Only device 0's frame is timed: its own bot-driven player plus the others' remote copies that ease
 // toward their streams; the other devices' frames and the server are stepped outside the timing.
 // Device 0's transport counts the state-stream bytes it receives from each other player (the
 // message payload as the room protocol encodes it; UDP, IP and ENet headers come on top).
@@ -14,6 +14,7 @@
 #include "game/core/PlayerEventHandler.h"
 #include "game/core/RemoteProcedures.h"
 #include "game/player/PlayerManager.h"
+#include "game/rooms/MultiplayerConnector.h"
 #include "net/client/NetworkService.h"
 #include "net/server/RoomServer.h"
 #include "net/transport/Loopback.h"
@@ -95,7 +96,7 @@ struct BotRoom {
     explicit BotRoom(int players) : transport(network.CreateServer(kAddress)) {
         serverLog.SetConsole(false);
         server = std::make_unique<net::RoomServer>(serverLog, *transport, registry);
-        server->SetProcedures("1.2", game::RemoteProcedureTable());
+        server->SetProcedures(game::MultiplayerConnector::kAppVersion, game::RemoteProcedureTable());
         for (int i = 0; i < players; ++i) {
             devices.push_back(std::make_unique<Device>(network, i));
             Device& d = *devices.back();
@@ -163,7 +164,7 @@ void BM_SliceFrame(benchmark::State& state) {
         state.counters["stream_B_per_s_per_player"] = perPlayer / seconds / (players - 1);
     }
 }
-BENCHMARK(BM_SliceFrame)->Arg(1)->Arg(8)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_SliceFrame)->Arg(1)->Arg(8)->Arg(9)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 } // namespace
 

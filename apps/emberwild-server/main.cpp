@@ -1,6 +1,7 @@
 // The room service over UDP: emberwild-server --bind ADDRESS --port PORT
 #include "engine/base/Log.h"
 #include "game/core/RemoteProcedures.h"
+#include "game/rooms/MultiplayerConnector.h"
 #include "net/server/RoomServer.h"
 #include "net/transport/Enet.h"
 
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
 
     ew::net::LocalRoomRegistry registry;
     ew::net::RoomServer server(log, transport, registry);
-    server.SetProcedures("1.2", ew::game::RemoteProcedureTable());
+    server.SetProcedures(ew::game::MultiplayerConnector::kAppVersion, ew::game::RemoteProcedureTable());
     log.Info("Listening on {}:{} (protocol {})", bind, transport.Port(), ew::net::kProtocolVersion);
 
     const auto start = std::chrono::steady_clock::now();
