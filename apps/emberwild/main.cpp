@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.1f, 3600.f))
         ->capture_default_str();
     cli.add_option("--seed", seed, "Seed of the device's random source and of the bot (default: from the system)");
-    cli.add_option("--data-dir", dataDir, "Folder of the device's files (default: ~/.local/share/emberwild/<nickname>)");
+    cli.add_option("--data-dir", dataDir, "Folder of the device's files (default: ~/.local/share/emberwild/<nickname>, all but letters, digits, - and _ made _)");
     cli.add_flag("--verbose", verbose, "Print the device's log (and the embedded room service's) to the console");
     ew::render::DesktopOptions desktop;
     ew::render::AddDesktopOptions(cli, desktop);
