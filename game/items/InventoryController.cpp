@@ -6,6 +6,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiService.h"
 #include "game/core/GUIController.h"
+#include "game/core/MonoSingleton.h"
 #include "game/core/PlayerEventHandler.h"
 #include "game/items/CollectionUtils.h"
 #include "game/items/ItemContainer.h"
@@ -212,6 +213,11 @@ void InventoryController::On_PlayerDeath() {
     RemoveItemsFromCollection("Inventory");
     RemoveItemsFromCollection("Hotbar");
     for (const auto& name : m_EquipmentList) RemoveItemsFromCollection(name);
+}
+
+bool InventoryIsClosed(App& app) {
+    InventoryController* inventory = MonoSingleton<InventoryController>::Instance(app);
+    return !inventory || inventory->IsClosed();
 }
 
 } // namespace ew::game

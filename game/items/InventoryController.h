@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace ew {
+class App;
 class Button;
 class Camera;
 class Scene;
@@ -130,5 +131,8 @@ private:
     ItemHolderList m_EquipmentHolders;
     bool m_Created = false;
 };
+
+// Whether the active scene's inventory is closed; a scene without one counts as closed.
+bool InventoryIsClosed(App& app);
 
 } // namespace ew::game

@@ -9,7 +9,6 @@
 #include "engine/math/Rotation.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
-#include "game/core/MonoSingleton.h"
 #include "game/core/PlayerEventHandler.h"
 #include "game/items/InventoryController.h"
 
@@ -201,8 +200,7 @@ const Transform* CCDrivenController::CurrentLadder() const {
 }
 
 bool CCDrivenController::InventoryClosed() const {
-    InventoryController* inventory = MonoSingleton<InventoryController>::Instance(GetApp());
-    return !inventory || inventory->IsClosed();
+    return InventoryIsClosed(GetApp());
 }
 
 // ---- Activity tryers -------------------------------------------------------------------------------

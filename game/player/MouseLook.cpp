@@ -32,8 +32,7 @@ void MouseLook::Start() {
 }
 
 void MouseLook::OnChanged_InventoryState() {
-    InventoryController* inventory = MonoSingleton<InventoryController>::Instance(GetApp());
-    bool open = inventory && !inventory->IsClosed();
+    const bool open = !InventoryIsClosed(GetApp());
     m_InventoryIsOpen = open;
     lockState = open;
 }

@@ -38,8 +38,7 @@ void PlayerInputHandler::On_PlaceObject() {
 }
 
 bool PlayerInputHandler::InventoryClosed() const {
-    InventoryController* inventory = MonoSingleton<InventoryController>::Instance(GetApp());
-    return !inventory || inventory->IsClosed();
+    return InventoryIsClosed(GetApp());
 }
 
 void PlayerInputHandler::Update() {
