@@ -31,6 +31,8 @@ ItemDragHandler* ItemDragHandler::Find(const Scene& scene) { return scene.FindFi
 InventoryController* ItemDragHandler::Inventory() const { return InventoryController::Find(GetScene()); }
 
 void ItemDragHandler::Start() {
+    if (InventoryController* inventory = Inventory())
+        inventory->State.AddChangeListener(Callback<>(*this, &ItemDragHandler::OnChanged_InventoryState));
     GUIController* gui = GetScene().FindFirstComponent<GUIController>(true);
     if (!gui) return;
     m_AllCollections = gui->Containers();
@@ -92,6 +94,8 @@ void ItemDragHandler::On_Slot_BeginDrag(PointerEventData& data, Slot& slot, Item
         m_DraggedItem = item;
     }
     m_Dragging = true;
+    m_InitialSlot = Ref<Slot>(slot);
+    m_PointerId = data.pointerId;
 
     SceneObject* canvas = RootCanvasOf(slot);
     if (!canvas) return;
@@ -104,8 +108,12 @@ void ItemDragHandler::On_Slot_BeginDrag(PointerEventData& data, Slot& slot, Item
     m_DragOffset = slotCenter - data.position;
 }
 
-void ItemDragHandler::On_Slot_Drag(PointerEventData& data, Slot&, ItemContainer&) {
-    if (!m_Dragging) return;
+bool ItemDragHandler::IsThisDrag(const PointerEventData& data, const Slot& slot) const {
+    return m_Dragging && data.pointerId == m_PointerId && m_InitialSlot.Get() == &slot;
+}
+
+void ItemDragHandler::On_Slot_Drag(PointerEventData& data, Slot& slot, ItemContainer&) {
+    if (!IsThisDrag(data, slot)) return;
     if (SceneObject* picture = m_DraggedItemRT.Get()) EnsureRectNode(*picture).SetPivotScreenPosition(data.position + m_DragOffset);
 }
 
@@ -115,7 +123,7 @@ Slot* ItemDragHandler::SlotUnder(Vector2 screen) const {
 }
 
 void ItemDragHandler::On_Slot_EndDrag(PointerEventData& data, Slot& initialSlot, ItemContainer&) {
-    if (!m_Dragging) return;
+    if (!IsThisDrag(data, initialSlot)) return;
     Slot* target = SlotUnder(data.position);
     if (!target) {
         PlayerDroppedItem.Invoke(m_DraggedItem, initialSlot);
@@ -148,7 +156,37 @@ void ItemDragHandler::EndDrag() {
     }
     m_DraggedItemRT.Reset();
     m_DraggedItem.reset();
+    m_InitialSlot.Reset();
     m_Dragging = false;
+}
+
+void ItemDragHandler::OnChanged_InventoryState() {
+    if (!m_Dragging) return;
+    const InventoryController* inventory = Inventory();
+    const Slot* initial = m_InitialSlot.Get();
+    const ItemContainer* origin = initial ? initial->Parent() : nullptr;
+    const bool stillShown = inventory && !inventory->IsClosed() && origin && origin->IsOpen();
+    if (!stillShown) CancelDrag();
+}
+
+void ItemDragHandler::CancelDrag() {
+    const auto item = m_DraggedItem;
+    Slot* initial = m_InitialSlot.Get();
+    EndDrag();
+    if (!item) return;
+    ItemHolder* holder = initial ? initial->GetItemHolder() : nullptr;
+    if (holder && !holder->HasItem()) {
+        holder->SetItem(item);
+        return;
+    }
+    int added = 0;
+    if (initial && initial->Parent()) initial->Parent()->TryAddItem(*item, added);
+    const int rest = item->CurrentInStack() - added;
+    if (rest <= 0) return;
+    item->SetCurrentInStack(rest);
+    InventoryController* inventory = Inventory();
+    if (!inventory || !inventory->Try_DropItem(item, nullptr))
+        GetLog().Warning("{} x{} was being dragged when its window closed and found no place to go.", item->Name(), rest);
 }
 
 void ItemDragHandler::PutItemBack(Slot& initialSlot) {

@@ -2,7 +2,9 @@
 // Moves items between slots as the player drags them: whole stacks, or half of one with the split
 // key held; onto an empty slot, onto a stack of the same item, swapping with another item, back
 // where they came from when refused, or out into the world when released outside every slot.
-// A tap on a slot with the left shift key held moves the item at once (quick move). One per scene.
+// A tap on a slot with the left shift key held moves the item at once (quick move). A drag also ends
+// when the window it started in closes (the player dying closes them all): the stack goes back to
+// its slot, or to the first place free in that container, or into the world. One per scene.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/input/Key.h"
@@ -57,11 +59,17 @@ private:
     void SwapWith(Slot& target, Slot& initialSlot);
     Slot* SlotUnder(Vector2 screen) const;
     void EndDrag();
+    // Ends the drag without a target: the stack goes back where it came from.
+    void CancelDrag();
+    void OnChanged_InventoryState();
+    bool IsThisDrag(const PointerEventData& data, const Slot& slot) const;
     InventoryController* Inventory() const;
 
     std::vector<Ref<ItemContainer>> m_AllCollections;
     bool m_Dragging = false;
     std::shared_ptr<SavableItem> m_DraggedItem;
+    Ref<Slot> m_InitialSlot;
+    int m_PointerId = 0;
     Ref<SceneObject> m_DraggedItemRT;
     Vector2 m_DragOffset{0.f};
 };

@@ -1,4 +1,5 @@
 #include "ScreenFixture.h"
+#include "game/core/PlayerEventHandler.h"
 
 namespace ew::game::testing {
 namespace {
@@ -171,6 +172,91 @@ TEST_F(DragTest, NoDragWhileTheInventoryIsClosedOrTwoFingersAreDown) {
     driver.Drag(At("Hotbar", 3), At("Hotbar", 4));
     EXPECT_FALSE(screen.dragHandler->Dragging());
     EXPECT_FALSE(HolderOf("Hotbar", 4).HasItem());
+}
+
+TEST_F(DragTest, ClosingTheInventoryMidDragEndsTheDragAndPutsTheStackBack) {
+    struct Case {
+        const char* what;
+        bool split;
+        bool fillInitialSlot; // something else takes the emptied slot while the stack is dragged
+        int expectFirst, expectSecond;
+    };
+    const Case cases[] = {
+        {"the whole stack goes back to its slot", false, false, 7, 0},
+        {"half a stack goes back onto its stack", true, false, 7, 0},
+        {"a taken slot sends the stack to the next free one", false, true, 2, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i : {0, 1}) HolderOf("Inventory", i).SetItem(nullptr);
+        OpenInventory();
+        Put("Inventory", 0, "Stone", 7);
+        if (c.split) HoldShift();
+        driver.Press(At("Inventory", 0));
+        driver.MoveTo(At("Inventory", 0) + Vector2(40.f, 0.f));
+        if (c.split) ReleaseShift();
+        ASSERT_TRUE(screen.dragHandler->Dragging());
+        Ref<SceneObject> picture(screen.dragHandler->DraggedPicture());
+        if (c.fillInitialSlot) Put("Inventory", 0, "Stick", 2);
+
+        // A second finger on the close button.
+        UiDriver second(device.app, 1);
+        second.Tap(driver.CenterOf(*driver.Find("CloseButton")));
+        ASSERT_TRUE(inventory->IsClosed());
+        EXPECT_FALSE(screen.dragHandler->Dragging());
+        EXPECT_EQ(Count("Inventory", 0), c.expectFirst);
+        EXPECT_EQ(Count("Inventory", 1), c.expectSecond);
+        EXPECT_EQ(inventory->GetItemCount("Stone"), 7);
+        device.Frame();
+        EXPECT_FALSE(picture); // destroyed with the drag
+
+        // The first finger lifts over another slot while the window is still closing: nothing lands.
+        driver.Release(At("Inventory", 5));
+        EXPECT_FALSE(HolderOf("Inventory", 5).HasItem());
+        EXPECT_EQ(inventory->GetItemCount("Stone"), 7);
+        device.Frame(20);
+    }
+
+    // The next drag moves only its own item.
+    for (int i : {0, 1}) HolderOf("Inventory", i).SetItem(nullptr);
+    OpenInventory();
+    Put("Inventory", 0, "Stone", 7);
+    driver.Press(At("Inventory", 0));
+    driver.MoveTo(At("Inventory", 0) + Vector2(40.f, 0.f));
+    inventory->InventoryAction();
+    device.Frame(20);
+    driver.Release(At("Inventory", 5));
+    OpenInventory();
+    auto axe = Put("Inventory", 2, "Axe");
+    driver.Drag(At("Inventory", 2), At("Inventory", 3));
+    EXPECT_EQ(HolderOf("Inventory", 3).CurrentItem(), axe);
+    EXPECT_EQ(Count("Inventory", 0), 7);
+    EXPECT_EQ(inventory->GetItemCount("Stone"), 7);
+}
+
+TEST_F(DragTest, AStackDraggedWhenThePlayerDiesDiesWithTheInventory) {
+    SceneObject& playerObject = device.scene().CreateObject("Player");
+    auto& player = playerObject.AddComponent<PlayerEventHandler>();
+    inventory->SetPlayerListeners(player);
+    OpenInventory();
+    Put("Inventory", 0, "Stone", 7);
+    Put("Inventory", 1, "Axe");
+    driver.Press(At("Inventory", 0));
+    driver.MoveTo(At("Inventory", 0) + Vector2(40.f, 0.f));
+    ASSERT_TRUE(screen.dragHandler->Dragging());
+    Ref<SceneObject> picture(screen.dragHandler->DraggedPicture());
+
+    player.Death.Send();
+    EXPECT_FALSE(screen.dragHandler->Dragging());
+    EXPECT_EQ(inventory->GetItemCount("Stone"), 0);
+    device.Frame();
+    EXPECT_FALSE(picture);
+
+    // Respawned with the inventory open again, the finger that was dragging lifts over a slot.
+    OpenInventory();
+    driver.Release(At("Inventory", 5));
+    EXPECT_FALSE(HolderOf("Inventory", 5).HasItem());
+    EXPECT_EQ(inventory->GetItemCount("Stone"), 0);
 }
 
 TEST_F(DragTest, QuickMoveWithShiftPressGoesToTheLootHotbarOrInventory) {
