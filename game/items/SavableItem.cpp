@@ -15,6 +15,39 @@ namespace {
 constexpr std::string_view kNotInitialized =
     "[SavableItem] - This SavableItem is not initialized, probably it was loaded and not initialized! "
     "(call OnLoad() after loading / deserializing).";
+
+// Wide enough for any panel; a field width or precision above it would only allocate.
+constexpr int kMaxDescriptionFieldWidth = 256;
+
+// Whether a replacement field of the line asks for a width or precision above the bound. Only the
+// field's own spec counts: numbers inside nested braces name arguments.
+bool AsksForAHugeField(std::string_view line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '{') continue;
+        if (i + 1 < line.size() && line[i + 1] == '{') {
+            ++i; // an escaped brace
+            continue;
+        }
+        int depth = 1;
+        bool inSpec = false;
+        long long number = 0;
+        for (++i; i < line.size() && depth > 0; ++i) {
+            const char c = line[i];
+            const bool digit = c >= '0' && c <= '9';
+            if (inSpec && depth == 1 && digit) {
+                number = std::min<long long>(number * 10 + (c - '0'), kMaxDescriptionFieldWidth + 1);
+                if (number > kMaxDescriptionFieldWidth) return true;
+                continue;
+            }
+            number = 0;
+            if (c == '{') ++depth;
+            else if (c == '}') --depth;
+            else if (c == ':' && depth == 1) inSpec = true;
+        }
+        --i;
+    }
+    return false;
+}
 } // namespace
 
 SavableItem::SavableItem(std::shared_ptr<const game::ItemData> data, int currentInStack,
@@ -74,9 +107,16 @@ bool SavableItem::FindPropertyValue(std::string_view name, std::shared_ptr<ItemP
 std::string SavableItem::GetDescription(int index, Log& log) const {
     if (!m_Data || index < 0 || static_cast<size_t>(index) >= m_Data->m_Descriptions.size()) return {};
     fmt::dynamic_format_arg_store<fmt::format_context> arguments;
+    const std::string& line = m_Data->m_Descriptions[static_cast<size_t>(index)];
+    if (AsksForAHugeField(line)) {
+        log.Error(fmt::format("[SavableItem] - The description line {} of {} asks for a field wider than {} characters; "
+                              "it is not shown.",
+                              index, Name(), kMaxDescriptionFieldWidth));
+        return {};
+    }
     for (const auto& value : m_CurrentPropertyValues) arguments.push_back(value->ToString());
     try {
-        return fmt::vformat(m_Data->m_Descriptions[static_cast<size_t>(index)], arguments);
+        return fmt::vformat(line, arguments);
     } catch (const fmt::format_error&) {
         log.Error("[SavableItem] - You tried to access a property through the item description, but the property "
                   "doesn't exist. The item name is: " + Name());

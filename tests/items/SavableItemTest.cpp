@@ -102,6 +102,29 @@ TEST(SavableItem, DescriptionsFormatThePropertyValues) {
     EXPECT_TRUE(capture.Contains(LogLevel::Error, error));
 }
 
+TEST(SavableItem, ADescriptionAskingForAHugeFieldIsRefusedNotAllocated) {
+    Log log("test");
+    log.SetConsole(false);
+    LogCapture capture(log);
+    ItemData data = MakeItem("Helmet", 1, {Defense(3)});
+    data.m_Descriptions = {"Defense {0:>5}", "{:>2147483647}", "{0:<99999}x", "{0:.{0}}", "{{0:>2147483647}}"};
+    SavableItem helmet(std::make_shared<const ItemData>(data), 1);
+
+    EXPECT_EQ(helmet.GetDescription(0, log), "Defense     3"); // a modest width still works
+    EXPECT_EQ(helmet.GetDescription(4, log), "{0:>2147483647}"); // escaped braces are text
+    EXPECT_TRUE(capture.Lines().empty());
+    for (int line : {1, 2}) {
+        SCOPED_TRACE(data.m_Descriptions[line]);
+        capture.Clear();
+        EXPECT_EQ(helmet.GetDescription(line, log), "");
+        EXPECT_TRUE(capture.Contains(LogLevel::Error, "[SavableItem] - The description line " + std::to_string(line) +
+                                                          " of Helmet asks for a field wider than 256 characters; it is not shown."));
+    }
+    capture.Clear();
+    EXPECT_EQ(helmet.GetDescription(3, log), ""); // a width taken from a text value
+    EXPECT_FALSE(capture.Lines().empty());
+}
+
 TEST(SavableItem, RemoveListenersSilencesPropertyChanges) {
     auto db = SmallDatabase();
     SavableItem axe(db->GetItemByName("Axe"), 1);
