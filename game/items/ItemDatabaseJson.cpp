@@ -7,6 +7,8 @@
 #include <limits>
 #include <set>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 #include <unordered_map>
 
 namespace ew::game {
@@ -129,15 +131,60 @@ Type ReadType(const json& value, const Where& where) {
     return *type;
 }
 
+template <typename T>
+T ReadNumber(const json& value, const Where& where) {
+    if constexpr (std::is_same_v<T, int>) return ReadInt(value, where);
+    else return ReadFloat(value, where);
+}
+
+// The three shapes a numeric property takes, whole or real: a value with its default, a value
+// within a range, and a range to draw from.
+enum class NumberShape { Plain, Range, Random };
+
+template <typename T, typename Plain, typename Range, typename Random>
+std::shared_ptr<ItemProperty::Value> ReadNumericProperty(NumberShape shape, std::string name, const json& object,
+                                                         const Where& where) {
+    auto number = [&](std::string_view key) { return ReadNumber<T>(Require(object, key, where), where.Child(key)); };
+    auto minMax = [&] {
+        const T min = number("min"), max = number("max");
+        if (min > max) where.Fail("\"min\" is above \"max\"");
+        return std::pair{min, max};
+    };
+    switch (shape) {
+    case NumberShape::Plain: {
+        AllowOnlyKeys(object, {"name", "type", "current", "default"}, where);
+        const T def = number("default");
+        const T current = Find(object, "current") ? number("current") : def;
+        return ItemProperty::Value::Make(std::move(name), Plain{current, def});
+    }
+    case NumberShape::Range: {
+        AllowOnlyKeys(object, {"name", "type", "current", "min", "max"}, where);
+        const auto [min, max] = minMax();
+        const T current = Find(object, "current") ? number("current") : max;
+        if (current < min || current > max) where.Fail("\"current\" lies outside [min, max]");
+        return ItemProperty::Value::Make(std::move(name), Range(current, min, max));
+    }
+    case NumberShape::Random: {
+        AllowOnlyKeys(object, {"name", "type", "min", "max"}, where);
+        const auto [min, max] = minMax();
+        return ItemProperty::Value::Make(std::move(name), Random{min, max});
+    }
+    }
+    where.Fail("unknown property kind");
+}
+
 std::shared_ptr<ItemProperty::Value> ReadPropertyValue(const json& object, const Where& where) {
     RequireObject(object, where);
     std::string name = ReadString(Require(object, "name", where), where.Child("name"));
     if (name.empty()) where.Fail("empty property name");
     const Type type = ReadType(Require(object, "type", where), where.Child("type"));
-    auto number = [&](std::string_view key) { return ReadInt(Require(object, key, where), where.Child(key)); };
-    auto real = [&](std::string_view key) { return ReadFloat(Require(object, key, where), where.Child(key)); };
-    auto minMax = [&](auto min, auto max) {
-        if (min > max) where.Fail("\"min\" is above \"max\"");
+    auto whole = [&](NumberShape shape) {
+        return ReadNumericProperty<int, ItemProperty::Int, ItemProperty::IntRange, ItemProperty::RandomInt>(
+            shape, std::move(name), object, where);
+    };
+    auto real = [&](NumberShape shape) {
+        return ReadNumericProperty<float, ItemProperty::Float, ItemProperty::FloatRange, ItemProperty::RandomFloat>(
+            shape, std::move(name), object, where);
     };
 
     switch (type) {
@@ -147,46 +194,12 @@ std::shared_ptr<ItemProperty::Value> ReadPropertyValue(const json& object, const
     case Type::Bool:
         AllowOnlyKeys(object, {"name", "type", "value"}, where);
         return ItemProperty::Value::Make(std::move(name), ReadBool(Require(object, "value", where), where.Child("value")));
-    case Type::Int: {
-        AllowOnlyKeys(object, {"name", "type", "current", "default"}, where);
-        const int def = number("default");
-        const int current = Find(object, "current") ? number("current") : def;
-        return ItemProperty::Value::Make(std::move(name), ItemProperty::Int{current, def});
-    }
-    case Type::IntRange: {
-        AllowOnlyKeys(object, {"name", "type", "current", "min", "max"}, where);
-        const int min = number("min"), max = number("max");
-        minMax(min, max);
-        const int current = Find(object, "current") ? number("current") : max;
-        if (current < min || current > max) where.Fail("\"current\" lies outside [min, max]");
-        return ItemProperty::Value::Make(std::move(name), ItemProperty::IntRange(current, min, max));
-    }
-    case Type::RandomInt: {
-        AllowOnlyKeys(object, {"name", "type", "min", "max"}, where);
-        const int min = number("min"), max = number("max");
-        minMax(min, max);
-        return ItemProperty::Value::Make(std::move(name), ItemProperty::RandomInt{min, max});
-    }
-    case Type::Float: {
-        AllowOnlyKeys(object, {"name", "type", "current", "default"}, where);
-        const float def = real("default");
-        const float current = Find(object, "current") ? real("current") : def;
-        return ItemProperty::Value::Make(std::move(name), ItemProperty::Float{current, def});
-    }
-    case Type::FloatRange: {
-        AllowOnlyKeys(object, {"name", "type", "current", "min", "max"}, where);
-        const float min = real("min"), max = real("max");
-        minMax(min, max);
-        const float current = Find(object, "current") ? real("current") : max;
-        if (current < min || current > max) where.Fail("\"current\" lies outside [min, max]");
-        return ItemProperty::Value::Make(std::move(name), ItemProperty::FloatRange(current, min, max));
-    }
-    case Type::RandomFloat: {
-        AllowOnlyKeys(object, {"name", "type", "min", "max"}, where);
-        const float min = real("min"), max = real("max");
-        minMax(min, max);
-        return ItemProperty::Value::Make(std::move(name), ItemProperty::RandomFloat{min, max});
-    }
+    case Type::Int: return whole(NumberShape::Plain);
+    case Type::IntRange: return whole(NumberShape::Range);
+    case Type::RandomInt: return whole(NumberShape::Random);
+    case Type::Float: return real(NumberShape::Plain);
+    case Type::FloatRange: return real(NumberShape::Range);
+    case Type::RandomFloat: return real(NumberShape::Random);
     case Type::String:
         AllowOnlyKeys(object, {"name", "type", "value"}, where);
         return ItemProperty::Value::Make(std::move(name),
@@ -333,7 +346,8 @@ std::shared_ptr<ItemDatabase> ParseItemDatabaseJson(std::string_view text, std::
     json root;
     try {
         root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Parse errors, and numbers too large for a double.
         error = std::string("malformed JSON: ") + e.what();
         return nullptr;
     }

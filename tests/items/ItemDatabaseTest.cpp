@@ -125,6 +125,52 @@ TEST(ItemDatabaseJson, ReadsEveryField) {
     EXPECT_TRUE(db->GetItemByName("Box")->HasProperty("Is Placeable"));
 }
 
+TEST(ItemDatabaseJson, ReadsEveryNumericKindWholeOrReal) {
+    namespace IP = ItemProperty;
+    const std::pair<const char*, const char*> declaredAndAuthored[] = {
+        {"Int", R"("default": 7, "current": 3)"},        {"IntRange", R"("min": -2, "max": 9, "current": 4)"},
+        {"RandomInt", R"("min": 1, "max": 5)"},          {"Float", R"("default": 2.5)"},
+        {"FloatRange", R"("min": 0.5, "max": 1.5)"},     {"RandomFloat", R"("min": -1, "max": 0.25)"},
+    };
+    std::string json = R"({"properties": [)";
+    std::string authored;
+    for (const auto& [kind, fields] : declaredAndAuthored) {
+        const std::string comma = authored.empty() ? "" : ", ";
+        json += comma + R"({"name": ")" + kind + R"(", "type": ")" + kind + R"("})";
+        authored += comma + R"({"name": ")" + kind + R"(", "type": ")" + kind + R"(", )" + fields + "}";
+    }
+    json += R"(], "categories": [{"name": "T", "items": [{"name": "A", "properties": [)" + authored + "]}]}]}";
+    std::string error;
+    auto db = ParseItemDatabaseJson(json, error);
+    ASSERT_NE(db, nullptr) << error;
+    const auto& values = db->GetItemByName("A")->PropertyValues();
+    ASSERT_EQ(values.size(), 6u);
+    EXPECT_EQ(values[0]->Int(), (IP::Int{3, 7}));
+    EXPECT_EQ(values[1]->IntRange(), IP::IntRange(4, -2, 9));
+    EXPECT_EQ(values[2]->RandomInt(), (IP::RandomInt{1, 5}));
+    EXPECT_EQ(values[3]->Float(), (IP::Float{2.5f, 2.5f}));
+    EXPECT_EQ(values[4]->FloatRange(), IP::FloatRange(1.5f, 0.5f, 1.5f));
+    EXPECT_EQ(values[5]->RandomFloat(), (IP::RandomFloat{-1.f, 0.25f}));
+
+    // Each kind keeps its own checks: whole numbers, order of the bounds, reals within a float.
+    const std::pair<const char*, const char*> refused[] = {
+        {R"("type": "Int", "default": 1.5)", "expected a whole number"},
+        {R"("type": "RandomInt", "min": 5, "max": 1)", "\"min\" is above \"max\""},
+        {R"("type": "RandomFloat", "min": 5, "max": 1)", "\"min\" is above \"max\""},
+        {R"("type": "FloatRange", "min": 0, "max": 1, "current": 2)", "\"current\" lies outside [min, max]"},
+        {R"("type": "Float", "default": 1e300)", "number out of range"},
+        {R"("type": "RandomInt", "min": 1, "max": 2, "current": 1)", "unknown key \"current\""},
+    };
+    for (const auto& [fields, fragment] : refused) {
+        const std::string kind = std::string(fields).substr(9, std::string(fields).find('"', 9) - 9);
+        const std::string broken = R"({"properties": [{"name": "P", "type": ")" + kind +
+                                   R"("}], "categories": [{"name": "T", "items": [{"name": "A", "properties": [{"name": "P", )" +
+                                   fields + "}]}]}]}";
+        EXPECT_EQ(ParseItemDatabaseJson(broken, error), nullptr) << broken;
+        EXPECT_NE(error.find(fragment), std::string::npos) << "error was: " << error;
+    }
+}
+
 TEST(ItemDatabaseJson, BrokenFilesGiveAnErrorSayingWhere) {
     struct Case {
         const char* json;
@@ -132,6 +178,9 @@ TEST(ItemDatabaseJson, BrokenFilesGiveAnErrorSayingWhere) {
     };
     const Case cases[] = {
         {R"({"properties": [], "categories": [)", "malformed JSON"},
+        {"4e888", "malformed JSON"},
+        {R"({"properties": [], "categories": [{"name": "T", "items": [{"name": "Axe", "stackSize": -1e999}]}]})",
+         "malformed JSON"},
         {R"([])", "top level: expected an object"},
         {R"({"categories": []})", "missing \"properties\""},
         {R"({"properties": [{"name": "D", "type": "Flaot"}], "categories": []})",
