@@ -7,6 +7,7 @@
 #include "game/items/SavableItem.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -114,12 +115,19 @@ std::optional<EntryReader> SplitRecord(std::string_view text) {
 }
 
 std::string DurabilityText(float durability) {
-    // Whole numbers (every durability of this game) as plain integers, anything else in the short
-    // general float form.
-    if (std::isfinite(durability) && std::trunc(durability) == durability &&
-        std::fabs(durability) < 2147483648.f)
+    // Whole numbers (every durability of this game) as plain integers, anything else in the
+    // shortest form that reads back as the same float: seven digits would write -1.0000001 as -1,
+    // which reads as "no durability".
+    if (!std::isfinite(durability)) return FormatFloat(durability);
+    if (std::trunc(durability) == durability && std::fabs(durability) < 2147483648.f)
         return FormatInt(static_cast<int>(durability));
-    return FormatFloat(durability);
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, durability);
+    if (ec != std::errc()) return FormatFloat(durability);
+    std::string text(buffer, end);
+    for (char& c : text)
+        if (c == 'e') c = 'E';
+    return text;
 }
 
 void SetDurability(SavableItem& item, float durability) {

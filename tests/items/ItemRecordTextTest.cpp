@@ -74,6 +74,22 @@ TEST_F(ItemRecordTest, AFractionalDurabilitySurvivesTheRoundTrip) {
     EXPECT_FLOAT_EQ(DurabilityOf(*restored[0]->CurrentItem()), 40.5f);
 }
 
+TEST_F(ItemRecordTest, ADurabilityIsWrittenSoItReadsBackAsItself) {
+    // Seven significant digits would write the first as -1, which reads as "no durability", and
+    // round the others onto their neighbours.
+    const float durabilities[] = {-1.0000001f, -0.99999994f, 1.0000001f, 16777217.f, 0.1f, 1e-7f};
+    for (float durability : durabilities) {
+        SCOPED_TRACE(durability);
+        auto holders = MakeHolders(1);
+        Fill(*holders[0], *db, "Axe", 1);
+        holders[0]->CurrentItem()->GetPropertyValue("Durability")->Float().m_Current = durability;
+        const std::string record = ItemRecordText::Write(holders);
+        auto restored = MakeHolders(1);
+        ASSERT_TRUE(Read(record, restored));
+        EXPECT_EQ(DurabilityOf(*restored[0]->CurrentItem()), durability) << record;
+    }
+}
+
 TEST_F(ItemRecordTest, DurabilityIsIgnoredWhenNotApplied) {
     auto holders = MakeHolders(1);
     ASSERT_TRUE(Read("2,|1,|12,", holders, false));
