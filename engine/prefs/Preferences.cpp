@@ -1,12 +1,14 @@
 #include "engine/prefs/Preferences.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/NumberText.h"
 
 #include <sqlite3.h>
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -23,12 +25,12 @@ std::string Quoted(const std::filesystem::path& path) { return "\"" + path.strin
 // One open SQLite file with the statements the store runs.
 struct Preferences::Database {
     sqlite3* db = nullptr;
-    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* erase = nullptr;
     sqlite3_stmt* clear = nullptr;
 
     ~Database() {
-        sqlite3_finalize(upsert);
+        sqlite3_finalize(insert);
         sqlite3_finalize(erase);
         sqlite3_finalize(clear);
         sqlite3_close(db);
@@ -80,8 +82,7 @@ struct Preferences::Database {
         }
         if (!database->Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
                             "kind INTEGER NOT NULL, value)") ||
-            !database->Prepare("INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)",
-                               database->upsert) ||
+            !database->Prepare("INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", database->insert) ||
             !database->Prepare("DELETE FROM prefs WHERE key = ?1", database->erase) ||
             !database->Prepare("DELETE FROM prefs", database->clear)) {
             error = database->LastError();
@@ -166,6 +167,52 @@ std::unique_ptr<Preferences> Preferences::OpenFile(const std::filesystem::path& 
     return std::unique_ptr<Preferences>(new Preferences(log, std::move(fresh), path));
 }
 
+namespace {
+
+// The value of one row, read by its kind whatever the storage class the column's type gave it: a
+// table made with a REAL or TEXT value column stores integers as reals or texts.
+std::optional<std::variant<int, float, std::string>> ReadRow(sqlite3_stmt* select) {
+    const sqlite3_int64 kind = sqlite3_column_int64(select, 1);
+    const int type = sqlite3_column_type(select, 2);
+    auto text = [&] {
+        const char* chars = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
+        return std::string(chars ? chars : "", static_cast<size_t>(sqlite3_column_bytes(select, 2)));
+    };
+    if (kind == kInt) {
+        sqlite3_int64 v = 0;
+        if (type == SQLITE_INTEGER) {
+            v = sqlite3_column_int64(select, 2);
+        } else if (type == SQLITE_FLOAT) {
+            const double d = sqlite3_column_double(select, 2);
+            if (!(d >= INT_MIN && d <= INT_MAX) || std::trunc(d) != d) return std::nullopt;
+            v = static_cast<sqlite3_int64>(d);
+        } else if (type == SQLITE_TEXT) {
+            int parsed = 0;
+            if (!ParseInt(text(), parsed)) return std::nullopt;
+            v = parsed;
+        } else {
+            return std::nullopt;
+        }
+        if (v < INT_MIN || v > INT_MAX) return std::nullopt;
+        return static_cast<int>(v);
+    }
+    if (kind == kFloat) {
+        if (type == SQLITE_TEXT) {
+            float parsed = 0.f;
+            if (!ParseFloat(text(), parsed)) return std::nullopt;
+            return parsed;
+        }
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+        const double v = sqlite3_column_double(select, 2);
+        if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return std::nullopt;
+        return static_cast<float>(v);
+    }
+    if (kind == kText && type == SQLITE_TEXT) return text();
+    return std::nullopt;
+}
+
+} // namespace
+
 bool Preferences::Load(std::string& error) {
     sqlite3* db = m_Database->db;
     sqlite3_stmt* select = nullptr;
@@ -173,33 +220,29 @@ bool Preferences::Load(std::string& error) {
         error = m_Database->LastError();
         return false;
     }
+    // A table without a unique key may hold a key more than once: the last readable row wins, and
+    // the key is written again at the next save so that it ends as that one row.
+    std::set<std::string, std::less<>> seen;
+    std::set<std::string, std::less<>> rewrite;
     int rc;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
         if (sqlite3_column_type(select, 0) != SQLITE_TEXT) continue; // cannot be named, so cannot be read
         const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
         std::string key(keyText, static_cast<size_t>(sqlite3_column_bytes(select, 0)));
-        const int kind = sqlite3_column_int(select, 1);
-        const int type = sqlite3_column_type(select, 2);
-        std::optional<Value> value;
-        if (kind == kInt && type == SQLITE_INTEGER) {
-            sqlite3_int64 v = sqlite3_column_int64(select, 2);
-            if (v >= INT_MIN && v <= INT_MAX) value = static_cast<int>(v);
-        } else if (kind == kFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-            double v = sqlite3_column_double(select, 2);
-            if (std::isfinite(v) && std::fabs(v) <= FLT_MAX) value = static_cast<float>(v);
-        } else if (kind == kText && type == SQLITE_TEXT) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
-            value = std::string(text, static_cast<size_t>(sqlite3_column_bytes(select, 2)));
-        }
-        if (value) {
+        if (!seen.insert(key).second) rewrite.insert(key);
+        if (auto value = ReadRow(select)) {
             m_Values.insert_or_assign(std::move(key), std::move(*value));
         } else {
             m_Log.Warning("Preferences store {}: dropped the unreadable entry \"{}\"", Quoted(m_FilePath), key);
-            m_Pending.insert_or_assign(std::move(key), std::nullopt);
+            rewrite.insert(std::move(key));
         }
     }
     if (rc != SQLITE_DONE) error = m_Database->LastError();
     sqlite3_finalize(select);
+    for (const std::string& key : rewrite) {
+        const Value* value = Find(key);
+        m_Pending.insert_or_assign(key, value ? std::optional<Value>(*value) : std::nullopt);
+    }
     return rc == SQLITE_DONE;
 }
 
@@ -269,12 +312,11 @@ bool Preferences::Save() {
     if (ok && m_ClearPending) ok = d.Run(d.clear);
     for (auto it = m_Pending.begin(); ok && it != m_Pending.end(); ++it) {
         const std::string& key = it->first;
-        if (!it->second) {
-            sqlite3_bind_text(d.erase, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            ok = d.Run(d.erase);
-            continue;
-        }
-        sqlite3_stmt* s = d.upsert;
+        // Every row of the key goes first, so a key ends as one row even in a table without a unique key.
+        sqlite3_bind_text(d.erase, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        ok = d.Run(d.erase);
+        if (!ok || !it->second) continue;
+        sqlite3_stmt* s = d.insert;
         sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         const Value& value = *it->second;
         if (const int* i = std::get_if<int>(&value)) {

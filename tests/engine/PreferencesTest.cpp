@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <climits>
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -235,7 +236,8 @@ TEST_F(PreferencesTest, UnreadableEntriesAreDroppedAndTheRestKept) {
                                "INSERT INTO prefs VALUES ('int as text', 0, 'abc');"
                                "INSERT INTO prefs VALUES ('too big', 0, 99999999999);"
                                "INSERT INTO prefs VALUES ('null float', 1, NULL);"
-                               "INSERT INTO prefs VALUES ('odd kind', 7, 1);",
+                               "INSERT INTO prefs VALUES ('odd kind', 7, 1);"
+                               "INSERT INTO prefs VALUES ('kind 2^32', 4294967296, 1);",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
@@ -243,7 +245,7 @@ TEST_F(PreferencesTest, UnreadableEntriesAreDroppedAndTheRestKept) {
     {
         auto prefs = Open();
         EXPECT_EQ(prefs->GetInt("good"), 1);
-        for (const char* key : {"int as text", "too big", "null float", "odd kind"}) {
+        for (const char* key : {"int as text", "too big", "null float", "odd kind", "kind 2^32"}) {
             EXPECT_FALSE(prefs->HasKey(key)) << key;
             EXPECT_EQ(capture.Count(std::string("\"") + key + "\""), 1) << key;
         }
@@ -254,6 +256,70 @@ TEST_F(PreferencesTest, UnreadableEntriesAreDroppedAndTheRestKept) {
     auto prefs = Open();
     EXPECT_TRUE(capture.Lines().empty());
     EXPECT_EQ(prefs->GetInt("good"), 1);
+}
+
+// Stores whose table was made by another version of the game or by hand.
+class ForeignTableTest : public PreferencesTest {
+protected:
+    void MakeTable(const std::string& sql) {
+        fs::create_directories(file.parent_path());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+};
+
+TEST_F(ForeignTableTest, WithoutAUniqueKeyAnUnreadableTwinNeverCostsTheReadableValue) {
+    MakeTable("CREATE TABLE prefs (key TEXT, kind INTEGER, value);"
+              "INSERT INTO prefs VALUES ('coins', 0, 'abc');"
+              "INSERT INTO prefs VALUES ('coins', 0, 42);"
+              "INSERT INTO prefs VALUES ('nickname', 2, 'Ann');"
+              "INSERT INTO prefs VALUES ('nickname', 0, 'x');");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        capture.Clear();
+        auto prefs = Open();
+        EXPECT_EQ(prefs->GetInt("coins"), 42);
+        EXPECT_EQ(prefs->GetString("nickname"), "Ann");
+        // The first save cleans the unreadable twins out: later loads have nothing to warn about.
+        EXPECT_EQ(capture.Count("unreadable"), round == 0 ? 2 : 0);
+        prefs->SetInt("round", round);
+        if (round == 2) prefs->SetInt("coins", 43);
+        ASSERT_TRUE(prefs->Save());
+    }
+    auto prefs = Open();
+    EXPECT_EQ(prefs->GetInt("coins"), 43);
+    EXPECT_EQ(prefs->GetInt("round"), 2);
+}
+
+TEST_F(ForeignTableTest, AValueColumnOfAnotherTypeKeepsEveryKind) {
+    for (const char* column : {"REAL", "TEXT", "INTEGER", "NUMERIC"}) {
+        SCOPED_TRACE(column);
+        fs::remove_all(dir);
+        MakeTable(std::string("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value ") +
+                  column + ");");
+        {
+            auto prefs = Open();
+            prefs->SetInt("coins", 7);
+            prefs->SetInt("lowest", INT_MIN);
+            prefs->SetFloat("sensitivity", 2.5f);
+            prefs->SetFloat("third", 1.f / 3.f);
+            prefs->SetString("nickname", "Ann");
+            ASSERT_TRUE(prefs->Save());
+        }
+        for (int reopen = 0; reopen < 2; ++reopen) {
+            auto prefs = Open();
+            EXPECT_EQ(prefs->GetInt("coins", -1), 7);
+            EXPECT_EQ(prefs->GetInt("lowest"), INT_MIN);
+            EXPECT_EQ(prefs->GetFloat("sensitivity"), 2.5f);
+            EXPECT_EQ(prefs->GetFloat("third"), 1.f / 3.f);
+            EXPECT_EQ(prefs->GetString("nickname"), "Ann");
+            EXPECT_EQ(capture.Count("unreadable"), 0);
+            prefs->SetInt("touched", reopen);
+            ASSERT_TRUE(prefs->Save());
+        }
+    }
 }
 
 TEST_F(PreferencesTest, FailedSaveKeepsChangesForTheNextSave) {
