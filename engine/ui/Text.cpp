@@ -30,6 +30,9 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
+// Taller than any screen; a larger size (a typed chat line can hold any) would only overflow the layout.
+constexpr float kMaxTagSize = 512.f;
+
 std::optional<float> ParseSize(std::string_view v) {
     v = Unquote(v);
     if (v.empty()) return std::nullopt;
@@ -37,7 +40,7 @@ std::optional<float> ParseSize(std::string_view v) {
         if (!(ch >= '0' && ch <= '9') && ch != '.') return std::nullopt;
     float value = 0.f;
     auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-    if (ec != std::errc() || ptr != v.data() + v.size() || !std::isfinite(value) || value <= 0.f) return std::nullopt;
+    if (ec != std::errc() || ptr != v.data() + v.size() || !(value > 0.f && value <= kMaxTagSize)) return std::nullopt;
     return value;
 }
 

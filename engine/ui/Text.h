@@ -1,7 +1,7 @@
 #pragma once
 // Text with rich-text markup: <b>, <i>, <color=name>, <color=#RRGGBB>, <color=#RRGGBBAA> and
-// <size=N>, each closed by its </tag>. A tag that is malformed, unknown or never closed (or a
-// closing tag without its opening) is not markup and shows as written.
+// <size=N> (N above 0, at most 512), each closed by its </tag>. A tag that is malformed, unknown
+// or never closed (or a closing tag without its opening) is not markup and shows as written.
 //
 // Headless metrics: a character advances 0.5 x its size, a line is 1.15 x its largest size
 // x the line spacing. The desktop client measures with its font; layout here only needs to be

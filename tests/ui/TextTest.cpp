@@ -24,6 +24,10 @@ TEST(RichTextTest, PlainAndMarkupLengths) {
         {"<b>crossed <i>tags</b></i>", "<b>crossed tags</b>", 26},
         {"a < b > c", "a < b > c", 9},
         {"<size=0>zero</size>", "<size=0>zero</size>", 19},
+        {"<size=512>tall</size>", "tall", 21},
+        {"<size=512.5>too tall</size>", "<size=512.5>too tall</size>", 27},
+        {"<size=100000000000000000000000000000000000000>x</size>",
+         "<size=100000000000000000000000000000000000000>x</size>", 54},
         {"Gathered <color=#FFEB04>Stone</color> x 3", "Gathered Stone x 3", 41},
         {"héllo <b>wörld</b>", "héllo wörld", 18},
     };
@@ -79,6 +83,16 @@ TEST_F(TextTest, PreferredHeightCountsLinesAndSizes) {
     EXPECT_FLOAT_EQ(text.PreferredWidth(), 30.f);
     text.SetLineSpacing(2.f);
     EXPECT_FLOAT_EQ(text.PreferredHeight(), 69.f);
+}
+
+TEST_F(TextTest, AHugeSizeTagInATypedLineKeepsTheLayoutFinite) {
+    SceneObject& o = Widget("ChatLine", nullptr, {0, 0}, {400, 20});
+    Text& text = o.AddComponent<Text>();
+    text.SetFontSize(10.f);
+    text.SetText("<color=#57D957>Bob:</color> <size=300000000000000000000000000000000000000>hi</size>");
+    EXPECT_TRUE(std::isfinite(text.PreferredHeight()));
+    EXPECT_TRUE(std::isfinite(text.PreferredWidth()));
+    EXPECT_LT(text.PreferredHeight(), 100.f); // shown as written, at the line's own size
 }
 
 TEST_F(TextTest, LayoutGroupStacksByPreferredHeight) {
