@@ -32,7 +32,7 @@ InventoryController* ItemDragHandler::Inventory() const { return InventoryContro
 
 void ItemDragHandler::Start() {
     if (InventoryController* inventory = Inventory())
-        inventory->State.AddChangeListener(Callback<>(*this, &ItemDragHandler::OnChanged_InventoryState));
+        inventory->State.AddChangeListener(Callback<>(*this, [this] { CancelIfHidden(); }));
     GUIController* gui = GetScene().FindFirstComponent<GUIController>(true);
     if (!gui) return;
     m_AllCollections = gui->Containers();
@@ -47,6 +47,11 @@ void ItemDragHandler::Start() {
             Callback<PointerEventData&, Slot&, ItemContainer&>(*this, &ItemDragHandler::On_Slot_EndDrag));
     }
 }
+
+// The state listener ends the drag at once when the inventory closes (before a death empties it);
+// a station window that closes while the inventory stays open may be told after this handler, so
+// the frame and the drag events look again.
+void ItemDragHandler::Update() { CancelIfHidden(); }
 
 void ItemDragHandler::OnDestroy() {
     if (SceneObject* picture = m_DraggedItemRT.Get()) GetApp().Destroy(*picture);
@@ -113,7 +118,7 @@ bool ItemDragHandler::IsThisDrag(const PointerEventData& data, const Slot& slot)
 }
 
 void ItemDragHandler::On_Slot_Drag(PointerEventData& data, Slot& slot, ItemContainer&) {
-    if (!IsThisDrag(data, slot)) return;
+    if (!IsThisDrag(data, slot) || CancelIfHidden()) return;
     if (SceneObject* picture = m_DraggedItemRT.Get()) EnsureRectNode(*picture).SetPivotScreenPosition(data.position + m_DragOffset);
 }
 
@@ -123,7 +128,7 @@ Slot* ItemDragHandler::SlotUnder(Vector2 screen) const {
 }
 
 void ItemDragHandler::On_Slot_EndDrag(PointerEventData& data, Slot& initialSlot, ItemContainer&) {
-    if (!IsThisDrag(data, initialSlot)) return;
+    if (!IsThisDrag(data, initialSlot) || CancelIfHidden()) return;
     Slot* target = SlotUnder(data.position);
     if (!target) {
         PlayerDroppedItem.Invoke(m_DraggedItem, initialSlot);
@@ -160,13 +165,14 @@ void ItemDragHandler::EndDrag() {
     m_Dragging = false;
 }
 
-void ItemDragHandler::OnChanged_InventoryState() {
-    if (!m_Dragging) return;
+bool ItemDragHandler::CancelIfHidden() {
+    if (!m_Dragging) return false;
     const InventoryController* inventory = Inventory();
     const Slot* initial = m_InitialSlot.Get();
     const ItemContainer* origin = initial ? initial->Parent() : nullptr;
-    const bool stillShown = inventory && !inventory->IsClosed() && origin && origin->IsOpen();
-    if (!stillShown) CancelDrag();
+    if (inventory && !inventory->IsClosed() && origin && origin->IsOpen()) return false;
+    CancelDrag();
+    return true;
 }
 
 void ItemDragHandler::CancelDrag() {

@@ -46,6 +46,7 @@ public:
 
 protected:
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -61,7 +62,8 @@ private:
     void EndDrag();
     // Ends the drag without a target: the stack goes back where it came from.
     void CancelDrag();
-    void OnChanged_InventoryState();
+    // Ends the drag when the container it started in is no longer shown; true when it did.
+    bool CancelIfHidden();
     bool IsThisDrag(const PointerEventData& data, const Slot& slot) const;
     InventoryController* Inventory() const;
 

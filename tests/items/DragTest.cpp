@@ -234,6 +234,30 @@ TEST_F(DragTest, ClosingTheInventoryMidDragEndsTheDragAndPutsTheStackBack) {
     EXPECT_EQ(inventory->GetItemCount("Stone"), 7);
 }
 
+TEST_F(DragTest, ADragFromAStationEndsWhenItsWindowClosesWhileTheInventoryStaysOpen) {
+    for (bool liftAtOnce : {false, true}) {
+        SCOPED_TRACE(liftAtOnce ? "the finger lifts before the next frame" : "a frame passes");
+        inventory->SetState.Try(ET::InventoryState::Closed);
+        inventory->SetState.Try(ET::InventoryState::Loot);
+        auto loot = MakeLootHolders();
+        Container("Loot").Setup(loot);
+        device.Frame(20);
+        auto stick = std::make_shared<SavableItem>(db->GetItemByName("Stick"), 3);
+        loot[2]->SetItem(stick);
+        driver.Press(At("Loot", 2));
+        driver.MoveTo(At("Loot", 2) + Vector2(40.f, 0.f));
+        ASSERT_TRUE(screen.dragHandler->Dragging());
+
+        inventory->SetState.Try(ET::InventoryState::Normal); // the box's window closes, the inventory's stays
+        ASSERT_FALSE(Container("Loot").IsOpen());
+        if (!liftAtOnce) device.Frame();
+        driver.Release(At("Inventory", 0));
+        EXPECT_FALSE(screen.dragHandler->Dragging());
+        EXPECT_EQ(loot[2]->CurrentItem(), stick);
+        EXPECT_FALSE(HolderOf("Inventory", 0).HasItem());
+    }
+}
+
 TEST_F(DragTest, AStackDraggedWhenThePlayerDiesDiesWithTheInventory) {
     SceneObject& playerObject = device.scene().CreateObject("Player");
     auto& player = playerObject.AddComponent<PlayerEventHandler>();
