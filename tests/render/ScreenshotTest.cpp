@@ -3,7 +3,7 @@
 // interface puts them.
 #include "engine/ui/Ui.h"
 #include "render/scene/Picture.h"
-#include "render/showcase/IslandShowcase.h"
+#include "content/showcase/IslandShowcase.h"
 #include "testkit/TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +108,7 @@ TEST_F(GameScreenshotTest, TheIslandShowsSkyAboveGroundBelowAndTheControlsWhereT
     // The same interface, built without a window at the picture's size, says where each control is.
     UiService& ui = GetUi(device.app);
     ui.SetScreenSize({640.f, 360.f});
-    BuildIslandShowcase(device.scene());
+    content::BuildIslandShowcase(device.scene());
     device.Frame();
     struct Control { const char* name; float below; }; // sample this far under the centre (of the height), clear of labels
     const Control controls[] = {{"Knob", 0.f}, {"Attack Button", 0.35f}, {"Jump Button", 0.35f}, {"Crouch Button", 0.35f},
