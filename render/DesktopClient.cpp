@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <thread>
 
 namespace ew::render {
@@ -101,6 +102,7 @@ std::optional<int> RunDesktop(App& app, const DesktopOptions& options, std::opti
     SceneFrame frame;
     UiBatchBuilder builder(&font);
     UiBatch batch;
+    std::set<std::string> unknownSprites; // said once each
     double traversal = 0.0, drawing = 0.0;
     int64_t frames = 0;
     const float fixedStep = 1.f / 30.f;
@@ -121,6 +123,9 @@ std::optional<int> RunDesktop(App& app, const DesktopOptions& options, std::opti
         batch.Clear();
         builder.AddDrawList(ui.BuildDrawList(), batch);
         builder.AddDebugGui(ui.Gui().Commands(), static_cast<float>(pixels.y), batch);
+        for (const std::string& sprite : batch.unknownSprites)
+            if (unknownSprites.insert(sprite).second)
+                log.Warning("[Render] - No picture for the sprite '{0}'; it is drawn as a plain rectangle", sprite);
         auto t1 = Clock::now();
         sceneRenderer.Draw(frame);
         uiRenderer.Draw(batch, pixels);
