@@ -7,7 +7,7 @@
 #include "render/platform/DesktopWindow.h"
 #include "render/scene/SceneFrame.h"
 #include "render/scene/SceneRenderer.h"
-#include "render/showcase/IslandShowcase.h"
+#include "content/showcase/IslandShowcase.h"
 #include "render/ui/Font.h"
 #include "render/ui/UiBatch.h"
 #include "render/ui/UiRenderer.h"
@@ -50,7 +50,7 @@ struct IslandView {
         }
         builder = std::make_unique<UiBatchBuilder>(&font);
         GetUi(app).SetScreenSize({1280.f, 720.f});
-        BuildIslandShowcase(app.Scenes().ActiveScene());
+        content::BuildIslandShowcase(app.Scenes().ActiveScene());
         for (int i = 0; i < 3; ++i) {
             app.Step(1.f / 30.f);
             Traverse();

@@ -9,7 +9,6 @@
 #include "render/scene/Picture.h"
 #include "render/scene/SceneFrame.h"
 #include "render/scene/SceneRenderer.h"
-#include "render/showcase/IslandShowcase.h"
 #include "render/ui/Font.h"
 #include "render/ui/UiBatch.h"
 #include "render/ui/UiRenderer.h"
@@ -18,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <thread>
 
 namespace ew::render {
@@ -37,9 +37,6 @@ void AddDesktopOptions(CLI::App& cli, DesktopOptions& options) {
     cli.add_option("--screenshot", options.screenshot, "Render --seconds of game time in a window, write a PNG of the last frame, exit");
     cli.add_option("--size", options.size, "Window size, WIDTHxHEIGHT")->capture_default_str();
     cli.add_flag("--gles", options.gles, "Draw through OpenGL ES 3.0, as phones do");
-    cli.add_flag("--showcase", options.showcase, "Show the island preview (a camp, a flying camera) instead of playing");
-    cli.add_flag("--camp", options.camp, "Preview: start on the ground by the camp instead of flying round the island");
-    cli.add_option("--hour", options.hour, "Preview: time of day the island starts at, 0 to 24")->check(CLI::Range(0.f, 24.f))->capture_default_str();
 }
 
 std::optional<Vector2Int> ParseWindowSize(const std::string& text) {
@@ -99,13 +96,13 @@ std::optional<int> RunDesktop(App& app, const DesktopOptions& options, std::opti
 
     UiService& ui = GetUi(app);
     DesktopControls controls(app);
-    if (options.showcase) BuildIslandShowcase(app.Scenes().ActiveScene(), {.startHour = options.hour, .startAtCamp = options.camp});
     log.Info("[Render] - Window open: {0}", window.Describe());
 
     SceneCollector collector;
     SceneFrame frame;
     UiBatchBuilder builder(&font);
     UiBatch batch;
+    std::set<std::string> unknownSprites; // said once each
     double traversal = 0.0, drawing = 0.0;
     int64_t frames = 0;
     const float fixedStep = 1.f / 30.f;
@@ -126,6 +123,9 @@ std::optional<int> RunDesktop(App& app, const DesktopOptions& options, std::opti
         batch.Clear();
         builder.AddDrawList(ui.BuildDrawList(), batch);
         builder.AddDebugGui(ui.Gui().Commands(), static_cast<float>(pixels.y), batch);
+        for (const std::string& sprite : batch.unknownSprites)
+            if (unknownSprites.insert(sprite).second)
+                log.Warning("[Render] - No picture for the sprite '{0}'; it is drawn as a plain rectangle", sprite);
         auto t1 = Clock::now();
         sceneRenderer.Draw(frame);
         uiRenderer.Draw(batch, pixels);

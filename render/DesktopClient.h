@@ -18,20 +18,16 @@ struct DesktopOptions {
     std::string screenshot;     // write a PNG of the last frame here, then stop
     std::string size = "1280x720";
     bool gles = false;          // OpenGL ES 3.0 instead of desktop OpenGL 3.3
-    float hour = 10.f;          // time of day the island starts at
-    bool camp = false;          // start on the ground by the camp instead of flying round
-    bool showcase = false;      // show the island preview instead of the scene the device has loaded
 };
 
-// Adds --headless, --window, --screenshot, --size, --gles, --showcase, --hour and --camp (the last
-// two shape the preview).
+// Adds --headless, --window, --screenshot, --size and --gles.
 void AddDesktopOptions(CLI::App& cli, DesktopOptions& options);
 
 // Width x height from "1280x720"; none for anything else or a side below 16 or above 8192.
 std::optional<Vector2Int> ParseWindowSize(const std::string& text);
 
-// Runs the game in a window when that is wanted and possible: it draws the device's active scene
-// (its main camera and interface), or the island preview with `showcase`. Returns the program's exit
+// Runs the game in a window when that is wanted and possible: it draws whatever the device's active
+// scene holds (its main camera and interface). Returns the program's exit
 // code; none means "run headless" (asked for, or no display, which it says on the console).
 // `seconds` (game time) ends the run; without it the window runs until it is closed. A
 // screenshot run steps 30 frames a game second, as fast as it can, so its picture is the same

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
+  locales
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "content/bot/PlayerTally.h"
 #include "content/scenes/GameContent.h"
 #include "content/scenes/MenuScene.h"
+#include "content/showcase/IslandShowcase.h"
 #include "engine/core/Core.h"
 #include "game/core/GameStatics.h"
 #include "game/core/PlayerEventHandler.h"
@@ -154,6 +155,13 @@ int main(int argc, char** argv) {
     cli.add_flag("--verbose", verbose, "Print the device's log (and the embedded room service's) to the console");
     ew::render::DesktopOptions desktop;
     ew::render::AddDesktopOptions(cli, desktop);
+    bool showcase = false;
+    ew::content::ShowcaseOptions preview;
+    cli.add_flag("--showcase", showcase, "Show the island preview (a camp, a flying camera) instead of playing");
+    cli.add_flag("--camp", preview.startAtCamp, "Preview: start on the ground by the camp instead of flying round the island");
+    cli.add_option("--hour", preview.startHour, "Preview: time of day the island starts at, 0 to 24")
+        ->check(CLI::Range(0.f, 24.f))
+        ->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
 
     const uint32_t deviceSeed = seed ? *seed : ew::Random::EntropySeed();
@@ -168,10 +176,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (desktop.showcase) {
+    if (showcase) {
         // The island preview alone, no room: only in a window.
         ew::App app(ew::AppOptions{.name = nickname, .seed = deviceSeed, .consoleLog = verbose,
                                    .dataDirectory = dataDir.empty() ? DefaultDataDirectory(nickname) : std::filesystem::path(dataDir)});
+        ew::content::BuildIslandShowcase(app.Scenes().ActiveScene(), preview);
         if (auto exitCode = ew::render::RunDesktop(app, desktop, seconds)) return *exitCode;
         Say("emberwild: --showcase needs a window");
         return 2;

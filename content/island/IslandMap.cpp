@@ -162,7 +162,22 @@ float ToNormalized(i64 sampleQ) { return static_cast<float>(static_cast<double>(
 float ToMetres(i64 sampleQ) { return static_cast<float>(static_cast<double>(sampleQ) * kCellMetres / Q); }
 float ToHeightMetres(i64 heightQ) { return static_cast<float>(static_cast<double>(heightQ * kHeightMetres) / Q); }
 
-void PlaceTrees(uint32_t seed, const Grid& g, IslandMap& map) {
+// Where players appear, in Q samples.
+struct Spot {
+    i64 xQ = 0, zQ = 0;
+};
+
+// Trees keep their trunks and crowns away from every spawn point: a player appears anywhere within
+// a few metres of one and must neither stand in a trunk nor look out from inside a crown.
+bool InSpawnClearing(const std::vector<Spot>& spawns, i64 xQ, i64 zQ) {
+    const i64 radiusQ = static_cast<i64>(kSpawnClearingMetres / kCellMetres * Q);
+    return std::any_of(spawns.begin(), spawns.end(), [&](const Spot& s) {
+        i64 dx = s.xQ - xQ, dz = s.zQ - zQ;
+        return dx * dx + dz * dz < radiusQ * radiusQ;
+    });
+}
+
+void PlaceTrees(uint32_t seed, const Grid& g, const std::vector<Spot>& spawns, IslandMap& map) {
     map.treePrototypes = {"Pine", "Oak", "Palm"};
     IslandRandom rng(seed ^ 0x7EE5u);
     constexpr int kSpacing = 3; // samples (6 m)
@@ -175,7 +190,7 @@ void PlaceTrees(uint32_t seed, const Grid& g, IslandMap& map) {
             i64 h = g.Sample(xQ, zQ);
             i64 metresQ = h * kHeightMetres;
             int sx = static_cast<int>((xQ + Q / 2) / Q), sz = static_cast<int>((zQ + Q / 2) / Q);
-            if (g.Slope(sx, sz) > Q / 2) continue;
+            if (g.Slope(sx, sz) > Q / 2 || InSpawnClearing(spawns, xQ, zQ)) continue;
             int prototype = -1;
             if (metresQ > 11 * Q) {
                 bool forest = Fbm(seed, 200, xQ, zQ, 24) > Q / 2;
@@ -221,7 +236,8 @@ void PlaceRocks(uint32_t seed, const Grid& g, IslandMap& map) {
     }
 }
 
-void PlaceSpawnPoints(const Grid& g, IslandMap& map) {
+std::vector<Spot> PlaceSpawnPoints(const Grid& g, IslandMap& map) {
+    std::vector<Spot> spots;
     // Eight headings round the island; cos and sin of 45 degrees as 46341 / Q.
     constexpr i64 kDirs[8][2] = {{Q, 0}, {46341, 46341}, {0, Q}, {-46341, 46341},
                                  {-Q, 0}, {-46341, -46341}, {0, -Q}, {46341, -46341}};
@@ -253,7 +269,9 @@ void PlaceSpawnPoints(const Grid& g, IslandMap& map) {
         i64 h = g.Sample(xQ, zQ);
         map.spawnPoints.push_back({{ToMetres(xQ), ToHeightMetres(h) + 1.f, ToMetres(zQ)},
                                    static_cast<float>((270 - 45 * k + 360) % 360)});
+        spots.push_back({xQ, zQ});
     }
+    return spots;
 }
 
 } // namespace
@@ -269,9 +287,10 @@ IslandMap GenerateIsland(uint32_t seed) {
     map.heights.resize(g.h.size());
     for (size_t i = 0; i < g.h.size(); ++i) map.heights[i] = static_cast<float>(static_cast<double>(g.h[i]) / Q);
     PaintLayers(g, map);
-    PlaceTrees(seed, g, map);
+    // The spawn points come from the ground alone; the trees then leave room round them.
+    const std::vector<Spot> spawns = PlaceSpawnPoints(g, map);
+    PlaceTrees(seed, g, spawns, map);
     PlaceRocks(seed, g, map);
-    PlaceSpawnPoints(g, map);
     return map;
 }
 

@@ -11,6 +11,9 @@
 namespace ew::content {
 
 inline constexpr uint32_t kIslandSeed = 20240611u;
+// No tree stands closer than this to a spawn point: room for the spawn space round the point (3 m),
+// the widest crown (a large palm's fronds, 4.3 m) and a player's shoulders.
+inline constexpr float kSpawnClearingMetres = 8.f;
 
 // Tree instance in terrain terms: x and z normalized over the terrain's width and length, y the
 // ground height normalized over the terrain's height.

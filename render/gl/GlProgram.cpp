@@ -2,10 +2,24 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include <vector>
+#include <algorithm>
+#include <string>
 
 namespace ew::render {
 namespace {
+
+// The driver's message about a shader or a program, read with that object's pair of calls.
+std::string InfoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog) {
+    GLint length = 0;
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 0) return "(the driver gave no message)";
+    std::string text(static_cast<size_t>(length), '\0');
+    GLsizei written = 0;
+    getLog(object, length, &written, text.data());
+    text.resize(static_cast<size_t>(std::clamp<GLsizei>(written, 0, length)));
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
 
 GLuint Compile(Log& log, std::string_view name, GLenum stage, const std::string& source) {
     GLuint shader = glCreateShader(stage);
@@ -15,12 +29,8 @@ GLuint Compile(Log& log, std::string_view name, GLenum stage, const std::string&
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> info(static_cast<size_t>(std::max(length, 1)));
-        glGetShaderInfoLog(shader, length, nullptr, info.data());
         log.Error("[Render] - The {0} shader of '{1}' does not compile: {2}", stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
-                  name, info.data());
+                  name, InfoLog(shader, glGetShaderiv, glGetShaderInfoLog));
         glDeleteShader(shader);
         return 0;
     }
@@ -51,11 +61,7 @@ bool GlProgram::Build(Log& log, std::string_view name, GlDialect dialect, std::s
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> info(static_cast<size_t>(std::max(length, 1)));
-        glGetProgramInfoLog(program, length, nullptr, info.data());
-        log.Error("[Render] - The program '{0}' does not link: {1}", name, info.data());
+        log.Error("[Render] - The program '{0}' does not link: {1}", name, InfoLog(program, glGetProgramiv, glGetProgramInfoLog));
         glDeleteProgram(program);
         return false;
     }

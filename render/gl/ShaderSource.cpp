@@ -171,7 +171,12 @@ void main() {
         float d;
         if (kind == 2) d = length(p) - min(vSize.x, vSize.y) * 0.5;
         else if (kind == 3) d = abs(length(p) - min(vSize.x, vSize.y) * (0.5 - vShape.y * 0.5)) - min(vSize.x, vSize.y) * vShape.y * 0.5;
-        else d = roundedBox(p, vSize * 0.5, min(vShape.y, min(vSize.x, vSize.y) * 0.5));
+        else if (kind == 4) d = roundedBox(p, vSize * 0.5, min(vShape.y, min(vSize.x, vSize.y) * 0.5));
+        else {
+            // A frame: the rim of a rounded rectangle, a few pixels wide.
+            float rim = max(2.0, min(vSize.x, vSize.y) * 0.05);
+            d = abs(roundedBox(p, vSize * 0.5 - rim * 0.5, min(vShape.y, min(vSize.x, vSize.y) * 0.5))) - rim * 0.5;
+        }
         alpha = clamp(0.5 - d, 0.0, 1.0);
     }
     // Radial fill: keep the part of the turn, clockwise from the origin side, that is filled.

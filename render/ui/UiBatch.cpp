@@ -23,13 +23,68 @@ constexpr float kItalicSlant = 0.2f;
 
 } // namespace
 
-SpriteShape ShapeForSprite(std::string_view sprite) {
-    if (sprite.empty()) return SpriteShape::Rect;
-    if (Has(sprite, "Ring")) return SpriteShape::Ring;
-    if (Has(sprite, "Circle") || Has(sprite, "Knob") || Has(sprite, "Dot")) return SpriteShape::Circle;
-    if (Has(sprite, "Round") || Has(sprite, "Button") || Has(sprite, "Panel")) return SpriteShape::Rounded;
-    return SpriteShape::Rect;
+namespace {
+
+// A stand-in picture for an item: a colour of its own from its name, and its initials.
+Color IconColor(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    const float hue = static_cast<float>(h % 360u) / 60.f, s = 0.5f, v = 0.62f;
+    const float c = v * s, x = c * (1.f - std::fabs(std::fmod(hue, 2.f) - 1.f)), m = v - c;
+    const int sector = static_cast<int>(hue);
+    const float r = sector == 0 || sector == 5 ? c : sector == 1 || sector == 4 ? x : 0.f;
+    const float g = sector == 1 || sector == 2 ? c : sector == 0 || sector == 3 ? x : 0.f;
+    const float b = sector == 3 || sector == 4 ? c : sector == 2 || sector == 5 ? x : 0.f;
+    return Color{r + m, g + m, b + m, 1.f};
 }
+
+std::string Initials(std::string_view name) {
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    std::vector<std::string_view> words;
+    for (size_t at = 0; at < name.size();) {
+        while (at < name.size() && !letter(name[at])) ++at;
+        size_t end = at;
+        while (end < name.size() && letter(name[end])) ++end;
+        if (end > at) words.push_back(name.substr(at, end - at));
+        at = end;
+    }
+    if (words.empty()) return "?";
+    if (words.size() == 1) return words[0].size() == 1 ? std::string(1, upper(words[0][0])) : std::string{upper(words[0][0]), words[0][1]};
+    return std::string{upper(words[0][0]), upper(words[1][0])};
+}
+
+constexpr std::string_view kIconPrefix = "Icons/";
+
+} // namespace
+
+SpriteLook LookForSprite(std::string_view sprite) {
+    SpriteLook look;
+    auto one = [&](SpriteShape shape) {
+        look.layers[0].shape = shape;
+        return look;
+    };
+    if (sprite.empty()) return one(SpriteShape::Rect);
+    if (sprite.substr(0, kIconPrefix.size()) == kIconPrefix) {
+        look.layers[0] = {SpriteShape::Rounded, IconColor(sprite), 0.14f};
+        look.label = Initials(sprite.substr(kIconPrefix.size()));
+        return look;
+    }
+    if (Has(sprite, "Ring")) return one(SpriteShape::Ring);
+    if (Has(sprite, "Circle") || Has(sprite, "Knob") || Has(sprite, "Dot")) return one(SpriteShape::Circle);
+    if (Has(sprite, "Slot")) {
+        look.layers[0] = {SpriteShape::Rounded, Color{0.07f, 0.08f, 0.09f, 0.55f}, 0.f};
+        look.layers[1] = {SpriteShape::Frame, Color{0.88f, 0.9f, 0.93f, 0.8f}, 0.f};
+        look.layerCount = 2;
+        return look;
+    }
+    if (Has(sprite, "Round") || Has(sprite, "Button") || Has(sprite, "Panel")) return one(SpriteShape::Rounded);
+    if (Has(sprite, "Bar")) return one(SpriteShape::Rect);
+    look.known = false;
+    return one(SpriteShape::Rect);
+}
+
+SpriteShape ShapeForSprite(std::string_view sprite) { return LookForSprite(sprite).layers[0].shape; }
 
 void UiBatchBuilder::SetClip(const std::optional<Rect>& clip, UiBatch& out) const {
     if (!out.commands.empty() && out.commands.back().clip == clip) return;
@@ -72,7 +127,7 @@ void UiBatchBuilder::AddImage(const std::array<Vector2, 4>& corners, const Color
     Vector2 size(glm::length(br - bl), glm::length(tl - bl));
     float param = 0.f;
     if (shape == SpriteShape::Ring) param = 0.07f;
-    if (shape == SpriteShape::Rounded) param = std::min(10.f, std::min(size.x, size.y) * 0.3f);
+    if (shape == SpriteShape::Rounded || shape == SpriteShape::Frame) param = std::min(10.f, std::min(size.x, size.y) * 0.3f);
     const Vector2 p[4] = {bl, tl, tr, br};
     const Vector2 uv[4] = {{0.f, 0.f}, {0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}};
     PushQuad(out, p, uv, color, Vector4(static_cast<float>(shape), param, radial, static_cast<float>(fillOrigin)), size);
@@ -182,14 +237,34 @@ void UiBatchBuilder::AddText(const std::vector<TextRun>& runs, const TextBox& bo
     if (any) ++out.texts;
 }
 
+void UiBatchBuilder::AddSprite(const DrawItem& item, UiBatch& out) const {
+    const SpriteLook look = LookForSprite(item.sprite);
+    if (!look.known && std::find(out.unknownSprites.begin(), out.unknownSprites.end(), item.sprite) == out.unknownSprites.end())
+        out.unknownSprites.push_back(item.sprite);
+    const Vector2 bl = item.corners[0], xEdge = item.corners[3] - bl, yEdge = item.corners[1] - bl;
+    const float width = glm::length(xEdge), height = glm::length(yEdge);
+    for (int i = 0; i < look.layerCount; ++i) {
+        const SpriteLayer& layer = look.layers[static_cast<size_t>(i)];
+        std::array<Vector2, 4> corners = item.corners;
+        if (layer.inset > 0.f && width > 0.f && height > 0.f) {
+            const float inset = layer.inset * std::min(width, height);
+            const Vector2 dx = xEdge / width * inset, dy = yEdge / height * inset;
+            corners = {bl + dx + dy, item.corners[1] + dx - dy, item.corners[2] - dx - dy, item.corners[3] - dx + dy};
+        }
+        AddImage(corners, item.color * layer.color, layer.shape, item.imageType, item.fillMethod, item.fillOrigin, item.fillAmount, out);
+    }
+    if (look.label.empty() || width <= 0.f || height <= 0.f || item.color.a <= 0.002f) return;
+    const TextBox box{bl, xEdge / width, yEdge / height, {width, height}};
+    AddText({TextRun{look.label, Color{1.f, 1.f, 1.f, item.color.a}, height * 0.3f, true}}, box, {TextAnchor::MiddleCenter, false, 1.f}, out);
+}
+
 void UiBatchBuilder::AddDrawList(const std::vector<DrawItem>& items, UiBatch& out) const {
     for (const DrawItem& item : items) {
         Graphic* graphic = item.graphic.Get();
         if (!graphic) continue;
         SetClip(item.clip, out);
         if (item.kind == DrawItem::Kind::Image) {
-            AddImage(item.corners, item.color, ShapeForSprite(item.sprite), item.imageType, item.fillMethod, item.fillOrigin,
-                     item.fillAmount, out);
+            AddSprite(item, out);
             continue;
         }
         auto* text = dynamic_cast<Text*>(graphic);

@@ -10,7 +10,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiService.h"
 
+#include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,10 +20,29 @@ namespace ew::render {
 
 class Font;
 
-// Until sprite images exist, a sprite's name picks a shape drawn in the shader: names with
-// "Circle", "Knob" or "Dot" a disc, "Ring" a ring, "Round", "Button" or "Panel" a rounded
-// rectangle; anything else (and no sprite) a plain rectangle.
-enum class SpriteShape { Rect = 0, Circle = 2, Ring = 3, Rounded = 4 };
+// Until sprite images exist, every sprite the interface names is drawn as one or two shapes in the
+// shader, each tinted by the image's colour: names with "Ring" a ring; "Circle", "Knob" or "Dot" a
+// disc; "Slot" an item slot (a dark see-through tile in a light frame); "Round", "Button" or "Panel"
+// a rounded rectangle; "Bar" (and no sprite at all) a plain rectangle; "Icons/<item>" a tile in a
+// colour of its own with the item's initials. Any other name is unknown: a plain rectangle in
+// the image's colour, which for the default white is an opaque white box.
+enum class SpriteShape { Rect = 0, Circle = 2, Ring = 3, Rounded = 4, Frame = 5 };
+
+struct SpriteLayer {
+    SpriteShape shape = SpriteShape::Rect;
+    Color color = Color::white; // multiplied by the image's colour
+    float inset = 0.f;          // of the smaller side, on every edge
+};
+
+struct SpriteLook {
+    std::array<SpriteLayer, 2> layers{};
+    int layerCount = 1;
+    std::string label; // drawn over the layers
+    bool known = true;
+};
+
+SpriteLook LookForSprite(std::string_view sprite);
+// The shape of the sprite's first layer.
 SpriteShape ShapeForSprite(std::string_view sprite);
 
 struct UiVertex {
@@ -42,7 +63,13 @@ struct UiBatch {
     std::vector<UiVertex> vertices; // triangles
     std::vector<UiDrawCommand> commands;
     int images = 0, texts = 0, glyphs = 0;
-    void Clear() { vertices.clear(); commands.clear(); images = texts = glyphs = 0; }
+    std::vector<std::string> unknownSprites; // each name once
+    void Clear() {
+        vertices.clear();
+        commands.clear();
+        unknownSprites.clear();
+        images = texts = glyphs = 0;
+    }
 };
 
 // A text box: its bottom-left corner on the screen and its local axes (screen pixels per unit).
@@ -86,6 +113,7 @@ public:
     std::vector<Line> LayoutLines(const std::vector<TextRun>& runs, float width, float scale, bool wrap) const;
 
 private:
+    void AddSprite(const DrawItem& item, UiBatch& out) const;
     void SetClip(const std::optional<Rect>& clip, UiBatch& out) const;
     float AdvanceOf(uint32_t cp, float size, float scale, bool bold) const;
 

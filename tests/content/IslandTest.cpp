@@ -1,5 +1,9 @@
 #include "content/island/IslandMap.h"
+#include "content/player/PlayerTemplate.h"
+#include "content/scenes/MapScene.h"
 #include "engine/math/MathUtil.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +141,40 @@ TEST(Island, TreesRocksAndSpawnPointsStandOnLand) {
         Vector2 facing{std::sin(s.yaw * kDeg2Rad), std::cos(s.yaw * kDeg2Rad)};
         Vector2 inland = glm::normalize(centre - Vector2(s.position.x, s.position.z));
         EXPECT_GT(glm::dot(facing, inland), 0.99f) << "yaw " << s.yaw;
+    }
+}
+
+// How far a tree's model reaches out from its trunk's axis, at scale 1.
+float ModelReach(const std::string& prototype) {
+    MeshPtr mesh = MakeBuiltinMesh(TreeModelName(prototype));
+    float reach = 0.f;
+    if (mesh)
+        for (const MeshVertex& v : mesh->Vertices()) reach = std::max(reach, glm::length(Vector2(v.position.x, v.position.z)));
+    return reach;
+}
+
+// A player appears anywhere within the spawn space of a point; there no trunk may stand and no
+// crown may hang, wherever each model reaches at its own scale.
+TEST(Island, EverySpawnPointIsClearOfTrunksAndCrowns) {
+    const IslandMap& m = Island();
+    std::vector<float> reach;
+    for (const std::string& prototype : m.treePrototypes) {
+        reach.push_back(ModelReach(prototype));
+        ASSERT_GT(reach.back(), 1.f) << prototype << " has a model with a crown";
+    }
+    ASSERT_FALSE(m.spawnPoints.empty());
+    for (size_t p = 0; p < m.spawnPoints.size(); ++p) {
+        const Vector2 spawn{m.spawnPoints[p].position.x, m.spawnPoints[p].position.z};
+        float nearest = 1e9f;
+        for (const IslandTree& t : m.trees) {
+            const Vector2 at{t.normalizedPosition.x * m.size.x, t.normalizedPosition.z * m.size.z};
+            const float needed = kSpawnSpace + kPlayerRadius + reach[static_cast<size_t>(t.prototype)] * t.widthScale;
+            const float distance = glm::distance(at, spawn);
+            nearest = std::min(nearest, distance - needed);
+            EXPECT_GE(distance, needed) << "spawn point " << p << ": a " << m.treePrototypes[static_cast<size_t>(t.prototype)]
+                                        << " at (" << at.x << ", " << at.y << ")";
+        }
+        EXPECT_LT(nearest, 6.f) << "spawn point " << p << " is cleared, not left in a bare field";
     }
 }
 

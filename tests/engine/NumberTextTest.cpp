@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace ew {
@@ -71,24 +76,61 @@ TEST(NumberText, FormattedFloatsReadBack) {
     }
 }
 
+// A comma-decimal locale for the test: an installed one, or else one compiled with localedef from
+// the system's locale sources (Debian's package "locales") into a folder of the test's own and
+// found through LOCPATH, so the test runs on a machine that has only C.UTF-8. Puts the process's
+// locale and LOCPATH back when it goes.
+class CommaLocale {
+public:
+    CommaLocale() : m_Previous(std::setlocale(LC_ALL, nullptr)) {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "de_DE"})
+            if (std::setlocale(LC_ALL, name)) {
+                m_Name = name;
+                return;
+            }
+        m_Folder = std::filesystem::temp_directory_path() / ("emberwild-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_Folder);
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + (m_Folder / "de_DE.UTF-8").string() + "' > /dev/null 2>&1";
+        const int built = std::system(command.c_str());
+        if (const char* old = std::getenv("LOCPATH")) m_OldLocPath = old;
+        ::setenv("LOCPATH", m_Folder.c_str(), 1);
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8")) m_Name = "de_DE.UTF-8 (built here)";
+        else m_Why = "localedef -i de_DE -f UTF-8 exited with " + std::to_string(built) + "; install the Debian package locales";
+    }
+    ~CommaLocale() {
+        std::setlocale(LC_ALL, m_Previous.c_str());
+        if (m_Folder.empty()) return;
+        if (m_OldLocPath) ::setenv("LOCPATH", m_OldLocPath->c_str(), 1);
+        else ::unsetenv("LOCPATH");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
+    }
+    const std::string& Name() const { return m_Name; }
+    const std::string& Why() const { return m_Why; }
+
+private:
+    std::string m_Previous, m_Name, m_Why;
+    std::filesystem::path m_Folder;
+    std::optional<std::string> m_OldLocPath;
+};
+
 // A device set to a comma-decimal language must still write and read '.'.
 TEST(NumberText, IgnoresACommaDecimalLocale) {
-    std::string previous = std::setlocale(LC_ALL, nullptr);
-    const char* found = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "de_DE"}) {
-        if (std::setlocale(LC_ALL, name)) {
-            found = name;
-            break;
-        }
+    std::string text, decimalPoint;
+    float parsed = 0.f, comma = 0.f;
+    bool ok = false, commaOk = true;
+    std::string name;
+    {
+        CommaLocale locale;
+        ASSERT_FALSE(locale.Name().empty()) << "no comma-decimal locale: " << locale.Why();
+        name = locale.Name();
+        decimalPoint = std::localeconv()->decimal_point;
+        text = FormatFloat(12.5f);
+        ok = ParseFloat("-40.1", parsed);
+        commaOk = ParseFloat("1,5", comma);
     }
-    if (!found) GTEST_SKIP() << "no comma-decimal locale installed";
-    std::string text = FormatFloat(12.5f);
-    float parsed = 0.f;
-    bool ok = ParseFloat("-40.1", parsed);
-    float comma = 0.f;
-    bool commaOk = ParseFloat("1,5", comma);
-    std::setlocale(LC_ALL, previous.c_str());
-    EXPECT_EQ(text, "12.5") << found;
+    ASSERT_EQ(decimalPoint, ",") << name << " is not a comma-decimal locale";
+    EXPECT_EQ(text, "12.5") << name;
     EXPECT_TRUE(ok);
     EXPECT_EQ(parsed, -40.1f);
     EXPECT_FALSE(commaOk);

@@ -1,9 +1,14 @@
 // Pictures: the PNG round trip and measures, and the game itself under Xvfb with Mesa's software
-// OpenGL, checked for sky above the horizon, ground below and the on-screen controls where the
-// interface puts them.
+// OpenGL: the island preview checked for sky above the horizon and ground below, and the
+// first-person frame a player sees, both with the on-screen controls (and the hotbar's slots)
+// where the interface puts them.
+#include "content/scenes/GameContent.h"
+#include "content/scenes/GameControls.h"
+#include "content/screens/InventoryScreen.h"
+#include "content/showcase/IslandShowcase.h"
 #include "engine/ui/Ui.h"
+#include "game/items/Slot.h"
 #include "render/scene/Picture.h"
-#include "render/showcase/IslandShowcase.h"
 #include "testkit/TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -67,12 +72,12 @@ protected:
         fs::remove(base.string() + ".png");
         fs::remove(base.string() + ".txt");
     }
-    int Run(const std::string& extra, std::string& output) {
+    int Run(const std::string& extra, std::string& output, const std::string& size = "640x360") {
         // Under the sanitizers the game's memory errors still stop it, but its leak check is left
         // to the in-process tests: the X11, D-Bus and GL drivers keep allocations past exit.
-        std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a -s '-screen 0 640x360x24' '" + game.string() + "' --showcase --screenshot '" + base.string() +
-                              ".png' --size 640x360 --data-dir '" + base.string() + "-data' " + extra + " > '" + base.string() +
-                              ".txt' 2>&1";
+        std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a -s '-screen 0 " + size + "x24' '" +
+                              game.string() + "' --screenshot '" + base.string() + ".png' --size " + size + " --data-dir '" +
+                              base.string() + "-data' " + extra + " > '" + base.string() + ".txt' 2>&1";
         int rc = std::system(command.c_str());
         std::ifstream in(base.string() + ".txt");
         std::stringstream text;
@@ -85,9 +90,35 @@ protected:
     fs::path game, base;
 };
 
+// Each named control of the interface built in `device` shows in the picture in its own colour,
+// give or take what shows through it.
+void ExpectControlsWhereTheirRectsAre(const Picture& shot, testkit::TestDevice& device) {
+    struct Control { const char* name; float below; }; // sample this far under the centre (of the height), clear of labels
+    const Control controls[] = {{"Knob", 0.f}, {"Attack Button", 0.35f}, {"Jump Button", 0.35f}, {"Crouch Button", 0.35f},
+                                {"Interact Button", 0.35f}};
+    for (const auto& c : controls) {
+        Image* image = nullptr;
+        for (Image* candidate : device.scene().FindComponents<Image>())
+            if (candidate->GetObject().Name() == c.name) image = candidate;
+        if (!image) {
+            ADD_FAILURE() << c.name << " is not in the interface";
+            continue;
+        }
+        RectNode& node = *image->GetObject().GetComponent<RectNode>();
+        Color expected = image->DrawColor();
+        Vector2 at = node.ScreenCenter() - Vector2(0.f, node.ScreenRect().height * c.below);
+        Color seen = shot.Mean(Rect(at.x - 2.f, at.y - 2.f, 4.f, 4.f));
+        // What shows through a control is at most (1 - its opacity) of the picture behind it.
+        float slack = (1.f - expected.a) + 0.08f;
+        EXPECT_NEAR(seen.r, expected.r, slack) << c.name;
+        EXPECT_NEAR(seen.g, expected.g, slack) << c.name;
+        EXPECT_NEAR(seen.b, expected.b, slack) << c.name;
+    }
+}
+
 TEST_F(GameScreenshotTest, TheIslandShowsSkyAboveGroundBelowAndTheControlsWhereTheirRectsAre) {
     std::string output;
-    ASSERT_EQ(Run("--seconds 1", output), 0) << output;
+    ASSERT_EQ(Run("--showcase --seconds 1", output), 0) << output;
     EXPECT_NE(output.find("screenshot written"), std::string::npos) << output;
     testkit::TestDevice device;
     Picture shot;
@@ -106,37 +137,53 @@ TEST_F(GameScreenshotTest, TheIslandShowsSkyAboveGroundBelowAndTheControlsWhereT
     EXPECT_GT(ground.r, ground.b);
 
     // The same interface, built without a window at the picture's size, says where each control is.
-    UiService& ui = GetUi(device.app);
-    ui.SetScreenSize({640.f, 360.f});
-    BuildIslandShowcase(device.scene());
+    GetUi(device.app).SetScreenSize({640.f, 360.f});
+    content::BuildIslandShowcase(device.scene());
     device.Frame();
-    struct Control { const char* name; float below; }; // sample this far under the centre (of the height), clear of labels
-    const Control controls[] = {{"Knob", 0.f}, {"Attack Button", 0.35f}, {"Jump Button", 0.35f}, {"Crouch Button", 0.35f},
-                                {"Use Button", 0.35f}};
-    int checked = 0;
-    for (const auto& c : controls) {
-        SceneObject* object = nullptr;
-        for (auto* image : device.scene().FindComponents<Image>())
-            if (image->GetObject().Name() == c.name || (std::string(c.name) == "Use Button" && image->GetObject().Name() == "Interact Button"))
-                object = &image->GetObject();
-        ASSERT_TRUE(object) << c.name;
-        RectNode& node = *object->GetComponent<RectNode>();
-        Color expected = object->GetComponent<Image>()->DrawColor();
-        Vector2 at = node.ScreenCenter() - Vector2(0.f, node.ScreenRect().height * c.below);
-        Color seen = shot.Mean(Rect(at.x - 2.f, at.y - 2.f, 4.f, 4.f));
-        // What shows through a control is at most (1 - its opacity) of the picture behind it.
-        float slack = (1.f - expected.a) + 0.08f;
-        EXPECT_NEAR(seen.r, expected.r, slack) << c.name;
-        EXPECT_NEAR(seen.g, expected.g, slack) << c.name;
-        EXPECT_NEAR(seen.b, expected.b, slack) << c.name;
-        ++checked;
+    ExpectControlsWhereTheirRectsAre(shot, device);
+}
+
+float Brightness(const Color& c) { return (c.r + c.g + c.b) / 3.f; }
+
+// The game as a player sees it: the map scene from the spawned player's eyes, with the on-screen
+// controls and the inventory's hotbar, whose six slots are see-through dark tiles in light frames.
+TEST_F(GameScreenshotTest, TheFirstPersonFrameShowsTheControlsAndTheHotbarsSlots) {
+    std::string output;
+    ASSERT_EQ(Run("--seconds 3 --seed 1", output, "1280x720"), 0) << output;
+    EXPECT_NE(output.find("screenshot written"), std::string::npos) << output;
+    EXPECT_EQ(output.find("No picture for the sprite"), std::string::npos) << output;
+    testkit::TestDevice device;
+    Picture shot;
+    ASSERT_TRUE(ReadPng(base.string() + ".png", shot, device.app.GetLog()));
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+    EXPECT_GT(shot.BrightnessSpread(), 0.08f); // the island, not one flat colour
+
+    GetUi(device.app).SetScreenSize({1280.f, 720.f});
+    content::InventoryScreen screen = content::BuildInventoryScreen(device.scene(), content::GameItemDatabase(device.app));
+    Transform* group = screen.root->GetTransform().Find("ControlButtons");
+    ASSERT_TRUE(group);
+    content::BuildGameControls(device.scene(), group->GetObject());
+    device.Frame();
+    ExpectControlsWhereTheirRectsAre(shot, device);
+
+    Transform* hotbar = screen.root->GetTransform().Find("HotbarPanel");
+    ASSERT_TRUE(hotbar);
+    std::vector<game::Slot*> slots = hotbar->GetObject().GetComponentsInChildren<game::Slot>();
+    EXPECT_EQ(slots.size(), 6u);
+    for (game::Slot* slot : slots) {
+        const Rect box = slot->GetObject().GetComponent<RectNode>()->ScreenRect();
+        const Color centre = shot.Mean(Rect(box.Center().x - 8.f, box.Center().y - 8.f, 16.f, 16.f));
+        // The frame: a strip just inside the slot's left edge, half way up.
+        const Color rim = shot.Mean(Rect(box.xMin() + 0.5f, box.Center().y - 10.f, 2.f, 20.f));
+        EXPECT_LT(Brightness(centre), 0.6f) << slot->GetObject().Name() << ": a dark tile, not a white box";
+        EXPECT_GT(Brightness(rim), Brightness(centre) + 0.2f) << slot->GetObject().Name() << ": a light frame round it";
     }
-    EXPECT_EQ(checked, 5);
 }
 
 TEST_F(GameScreenshotTest, TheSameShadersRunOnOpenGlEs) {
     std::string output;
-    ASSERT_EQ(Run("--seconds 0.2 --gles --hour 22", output), 0) << output;
+    ASSERT_EQ(Run("--showcase --seconds 0.2 --gles --hour 22", output), 0) << output;
     EXPECT_NE(output.find("OpenGL ES"), std::string::npos) << output;
     testkit::TestDevice device;
     Picture shot;

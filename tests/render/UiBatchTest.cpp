@@ -2,8 +2,13 @@
 // opacity carry over, and texts are laid out with the real font in their runs' colours and sizes.
 #include "render/ui/UiBatch.h"
 #include "RenderFixture.h"
+#include "content/scenes/GameContent.h"
+#include "content/scenes/GameControls.h"
+#include "content/screens/InventoryScreen.h"
+#include "game/items/Slot.h"
 
 #include <algorithm>
+#include <set>
 
 namespace ew::render {
 namespace {
@@ -84,16 +89,95 @@ TEST_F(UiBatchTest, DrawOrderOpacityAndMasksCarryOver) {
 }
 
 TEST_F(UiBatchTest, SpriteNamesPickTheDrawnShape) {
-    struct Case { const char* sprite; SpriteShape shape; };
-    const Case cases[] = {{"", SpriteShape::Rect},           {"UI/Knob", SpriteShape::Circle},   {"UI/Stick Ring", SpriteShape::Ring},
-                          {"UI/Button Circle", SpriteShape::Circle}, {"UI/Round Panel", SpriteShape::Rounded},
-                          {"Icons/Stone Axe", SpriteShape::Rect}};
-    for (const auto& c : cases) EXPECT_EQ(ShapeForSprite(c.sprite), c.shape) << c.sprite;
+    struct Case { const char* sprite; SpriteShape shape; bool known; };
+    const Case cases[] = {{"", SpriteShape::Rect, true},
+                          {"UI/Knob", SpriteShape::Circle, true},
+                          {"UI/Stick Ring", SpriteShape::Ring, true},
+                          {"UI/Button Circle", SpriteShape::Circle, true},
+                          {"UI/Round Panel", SpriteShape::Rounded, true},
+                          {"UI/Slot", SpriteShape::Rounded, true},
+                          {"UI/DurabilityBar", SpriteShape::Rect, true},
+                          {"Icons/Stone Axe", SpriteShape::Rounded, true},
+                          {"UI/Nothing Like It", SpriteShape::Rect, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShapeForSprite(c.sprite), c.shape) << c.sprite;
+        EXPECT_EQ(LookForSprite(c.sprite).known, c.known) << c.sprite;
+    }
     ImageWidget("UI/Knob", {0.f, 0.f}, {50.f, 80.f});
     UiBatch batch = Build();
     ASSERT_FALSE(batch.vertices.empty());
     EXPECT_EQ(batch.vertices[0].shape.x, static_cast<float>(SpriteShape::Circle));
     EXPECT_EQ(batch.vertices[0].size, Vector2(50.f, 80.f));
+}
+
+// The quads drawn exactly over a screen box.
+std::vector<UiVertex> QuadsOver(const UiBatch& batch, const Rect& box) {
+    std::vector<UiVertex> found;
+    for (size_t i = 0; i + 6 <= batch.vertices.size(); i += 6) {
+        Rect b = Box(batch, i, 6);
+        if (std::fabs(b.xMin() - box.xMin()) < 0.5f && std::fabs(b.xMax() - box.xMax()) < 0.5f && std::fabs(b.yMin() - box.yMin()) < 0.5f &&
+            std::fabs(b.yMax() - box.yMax()) < 0.5f)
+            found.push_back(batch.vertices[i]);
+    }
+    return found;
+}
+
+// The map scene's interface as the game builds it: every sprite it names (and every item's icon)
+// is one the batch draws, and the hotbar's slots are see-through dark tiles in a frame, not the
+// opaque white boxes of an unknown name.
+TEST_F(UiBatchTest, TheGameInterfaceUsesOnlySpritesTheBatchKnowsAndSlotsLookLikeSlots) {
+    content::InventoryScreen screen = content::BuildInventoryScreen(device.scene(), content::GameItemDatabase(device.app));
+    Transform* group = screen.root->GetTransform().Find("ControlButtons");
+    ASSERT_TRUE(group);
+    content::BuildGameControls(device.scene(), group->GetObject());
+    device.Frame();
+
+    std::set<std::string> named;
+    for (Image* image : device.scene().FindComponents<Image>()) named.insert(image->Sprite());
+    for (const game::ItemCategory& category : content::GameItemDatabase(device.app)->Categories())
+        for (const auto& item : category.Items()) named.insert(item->m_Icon);
+    EXPECT_GT(named.size(), 20u);
+    for (const std::string& sprite : named) EXPECT_TRUE(LookForSprite(sprite).known) << '"' << sprite << '"';
+    UiBatch batch = Build();
+    EXPECT_TRUE(batch.unknownSprites.empty()) << batch.unknownSprites.front();
+
+    Transform* hotbar = screen.root->GetTransform().Find("HotbarPanel");
+    ASSERT_TRUE(hotbar);
+    int slots = 0;
+    for (game::Slot* slot : hotbar->GetObject().GetComponentsInChildren<game::Slot>()) {
+        ++slots;
+        const Rect box = slot->GetObject().GetComponent<RectNode>()->ScreenRect();
+        std::vector<UiVertex> quads = QuadsOver(batch, box);
+        ASSERT_EQ(quads.size(), 2u) << slot->GetObject().Name() << ": a tile and its frame";
+        const UiVertex& tile = quads[0];
+        const UiVertex& frame = quads[1];
+        EXPECT_EQ(tile.shape.x, static_cast<float>(SpriteShape::Rounded));
+        EXPECT_LT(tile.color.r + tile.color.g + tile.color.b, 0.9f) << "a dark tile";
+        EXPECT_LT(tile.color.a, 0.8f) << "the world shows through";
+        EXPECT_EQ(frame.shape.x, static_cast<float>(SpriteShape::Frame));
+        EXPECT_GT(frame.color.r + frame.color.g + frame.color.b, 2.f) << "a light frame";
+    }
+    EXPECT_EQ(slots, 6);
+}
+
+// Items stand in with a tile of their own colour, inside the slot's frame, and their initials.
+TEST_F(UiBatchTest, ItemIconsAreColouredTilesWithTheItemsInitials) {
+    ImageWidget("Icons/Stone Axe", {-100.f, 0.f}, {64.f, 64.f});
+    ImageWidget("Icons/Wood", {100.f, 0.f}, {64.f, 64.f});
+    const bool font = LoadFont();
+    UiBatch batch = Build();
+    ASSERT_EQ(batch.images, 2);
+    const Rect axe = Box(batch, 0, 6);
+    EXPECT_NEAR(axe.width, 64.f * (1.f - 2.f * 0.14f), 0.01f) << "inset from the slot's frame";
+    EXPECT_EQ(batch.vertices[0].shape.x, static_cast<float>(SpriteShape::Rounded));
+    const Color a = batch.vertices[0].color;
+    EXPECT_LT(a.r + a.g + a.b, 2.4f) << "not white";
+    EXPECT_EQ(LookForSprite("Icons/Stone Axe").label, "SA");
+    EXPECT_EQ(LookForSprite("Icons/Wood").label, "Wo");
+    EXPECT_NE(LookForSprite("Icons/Wood").layers[0].color, LookForSprite("Icons/Stone").layers[0].color);
+    if (font) {
+        EXPECT_EQ(batch.glyphs, 4);
+    }
 }
 
 TEST_F(UiBatchTest, RichTextRunsKeepTheirColoursAndSizes) {

@@ -1,5 +1,7 @@
-#include "render/showcase/IslandShowcase.h"
+#include "content/showcase/IslandShowcase.h"
 
+#include "content/island/IslandScene.h"
+#include "content/scenes/GameControls.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
@@ -12,15 +14,13 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/terrain/Terrain.h"
-#include "content/island/IslandScene.h"
-#include "content/scenes/GameControls.h"
 #include "engine/ui/Ui.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 
-namespace ew::render {
+namespace ew::content {
 namespace {
 
 constexpr float kPi = 3.14159265f;
@@ -97,10 +97,10 @@ Text& AddLabel(Scene& scene, SceneObject& parent, const std::string& text, float
 }
 
 void BuildWorld(Scene& scene, ShowcaseIsland& island) {
-    const content::IslandMap& map = island.map;
+    const IslandMap& map = island.map;
     // The ground and its trees as terrain data, the way the game map holds them; each tree turned
     // its own way.
-    std::shared_ptr<TerrainData> data = content::MakeIslandTerrainData(map);
+    std::shared_ptr<TerrainData> data = MakeIslandTerrainData(map);
     std::vector<TreeInstance> trees = data->TreeInstances();
     for (size_t i = 0; i < trees.size(); ++i) trees[i].rotation = Hash01(static_cast<uint32_t>(i), 1u) * 360.f;
     data->SetTreeInstances(std::move(trees));
@@ -199,7 +199,7 @@ void BuildHud(Scene& scene, ShowcaseHud& hud) {
     // The game's own controls; in the preview the big buttons click.
     SceneObject& controls = scene.CreateObject("Controls", &canvasObject);
     EnsureRectNode(controls).Stretch();
-    content::BuildGameControls(scene, controls);
+    BuildGameControls(scene, controls);
     for (OnScreenButton* button : controls.GetComponentsInChildren<OnScreenButton>())
         if (button->ButtonName() == "Jump" || button->ButtonName() == "Attack")
             button->onPress.AddListener([ref = Ref<ShowcaseHud>(hud)] {
@@ -272,24 +272,11 @@ void BuildHud(Scene& scene, ShowcaseHud& hud) {
 
 } // namespace
 
-HeightfieldView HeightfieldOf(const content::IslandMap& map) {
-    HeightfieldView v;
-    v.resolution = map.heightmapResolution;
-    v.size = map.size;
-    v.position = map.position;
-    v.heights = map.heights.data();
-    v.alphamapResolution = map.alphamapResolution;
-    v.layerCount = static_cast<int>(map.layers.size());
-    v.alphamaps = map.alphamaps.data();
-    for (auto& layer : map.layers) v.layerColors.push_back(TerrainLayerColor(layer));
-    return v;
-}
-
 void BuildIslandShowcase(Scene& scene, const ShowcaseOptions& options) {
     App& app = scene.GetApp();
     SceneObject& terrain = scene.CreateObject("Island");
     ShowcaseIsland& island = terrain.AddComponent<ShowcaseIsland>();
-    island.map = content::GenerateIsland();
+    island.map = GenerateIsland();
     BuildWorld(scene, island);
 
     SceneObject& skyObject = scene.CreateObject("Sky");
@@ -443,4 +430,4 @@ void ShowcaseHud::Update() {
     }
 }
 
-} // namespace ew::render
+} // namespace ew::content

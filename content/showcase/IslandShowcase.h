@@ -6,7 +6,6 @@
 #include "content/island/IslandMap.h"
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
-#include "engine/render/MeshShapes.h"
 
 #include <string>
 
@@ -19,7 +18,7 @@ class Window;
 class AudioSource;
 } // namespace ew
 
-namespace ew::render {
+namespace ew::content {
 
 struct ShowcaseOptions {
     float startHour = 10.f;      // 0..24
@@ -27,9 +26,6 @@ struct ShowcaseOptions {
     bool autoFly = true;         // the camera flies until the player moves it
     bool startAtCamp = false;    // or stands by the camp from the start
 };
-
-// The island's heightmap and layers as a terrain mesh source (read in place: keep the map).
-HeightfieldView HeightfieldOf(const content::IslandMap& map);
 
 // Builds everything into the scene; the objects wake up at once.
 void BuildIslandShowcase(Scene& scene, const ShowcaseOptions& options = {});
@@ -48,7 +44,7 @@ protected:
 // Holds the island's map data for whoever needs the ground's height.
 class ShowcaseIsland : public Component {
 public:
-    content::IslandMap map;
+    IslandMap map;
 };
 
 // Flies round the island looking inland; the stick, keys and look area take it over.
@@ -88,4 +84,4 @@ private:
     float m_Fps = 0.f;
 };
 
-} // namespace ew::render
+} // namespace ew::content
