@@ -37,6 +37,7 @@ private:
 class EmbeddedRoomStepper final : public AppService {
 public:
     EmbeddedRoomStepper(App& app, EmbeddedRoomService& service) : m_App(app), m_Service(service) {}
+    ServiceStage Stage() const override { return ServiceStage::LocalServer; }
     void OnFrameBegin() override { m_Service.Step(m_App.Time().UnscaledDeltaTime()); }
 
 private:

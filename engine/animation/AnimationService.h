@@ -21,6 +21,7 @@ public:
     void Remove(Animator& animator);
     int Count() const;
 
+    ServiceStage Stage() const override { return ServiceStage::Animation; }
     void OnAfterUpdate() override;
 
 private:

@@ -49,6 +49,7 @@ public:
     void AddListener(AudioListener& listener);
     void RemoveListener(AudioListener& listener);
 
+    ServiceStage Stage() const override { return ServiceStage::Audio; }
     void OnFrameBegin() override;
     void OnFrameEnd() override;
 

@@ -86,7 +86,8 @@ App::App(AppOptions options)
 }
 
 App::~App() {
-    // Components' last hooks may still use services, so scenes go first.
+    // Components' last hooks may still use services, so scenes go first; then the services, the
+    // last stage first.
     m_Scenes->UnloadAll();
     m_Scenes.reset();
     while (!m_Services.empty()) m_Services.pop_back();
@@ -94,15 +95,45 @@ App::~App() {
     if (m_Prefs->HasUnsavedChanges()) m_Prefs->Save();
 }
 
+void App::AddService(std::type_index type, std::unique_ptr<AppService> service) {
+    std::erase_if(m_Services, [&](const ServiceSlot& s) { return s.type == type; });
+    const ServiceStage stage = service->Stage();
+    auto at = std::find_if(m_Services.begin(), m_Services.end(), [stage](const ServiceSlot& s) { return s.stage > stage; });
+    m_Services.insert(at, ServiceSlot{type, std::move(service), stage});
+}
+
+// Hooks may add services: a message builds a scene whose components ask for them. One of a later
+// stage runs in the same pass; one of an earlier stage starts with the next hook.
+template <typename Fn>
+void App::RunServiceHooks(Fn&& hook) {
+    size_t next = 0;
+    while (next < m_Services.size()) {
+        AppService* current = m_Services[next].service.get();
+        const ServiceStage stage = m_Services[next].stage;
+        hook(*current);
+        next = ServiceAfter(next, current, stage);
+    }
+}
+
+// Where a pass goes on after a service that was at that index before its hook ran.
+size_t App::ServiceAfter(size_t index, const AppService* service, ServiceStage stage) const {
+    if (index < m_Services.size() && m_Services[index].service.get() == service) return index + 1;
+    for (size_t i = 0; i < m_Services.size(); ++i) {
+        if (m_Services[i].service.get() == service) return i + 1;
+        if (m_Services[i].stage > stage) return i;
+    }
+    return m_Services.size();
+}
+
 void App::Step(float deltaSeconds) {
     m_Clock.BeginFrame(deltaSeconds);
-    for (size_t i = 0; i < m_Services.size(); ++i) m_Services[i].second->OnFrameBegin();
+    RunServiceHooks([](AppService& s) { s.OnFrameBegin(); });
     m_Dispatcher.RunPendingStarts();
 
     while (m_Clock.NextFixedStep()) {
         m_Clock.SetInFixedStep(true);
         m_Dispatcher.FixedUpdate();
-        for (size_t i = 0; i < m_Services.size(); ++i) m_Services[i].second->OnPhysicsStep(m_Clock.FixedDeltaTime());
+        RunServiceHooks([this](AppService& s) { s.OnPhysicsStep(m_Clock.FixedDeltaTime()); });
         m_Routines.AfterPhysicsStep();
         m_Clock.SetInFixedStep(false);
     }
@@ -110,9 +141,9 @@ void App::Step(float deltaSeconds) {
     m_Dispatcher.RunPendingStarts();
     m_Dispatcher.Update();
     m_Routines.AfterUpdate();
-    for (size_t i = 0; i < m_Services.size(); ++i) m_Services[i].second->OnAfterUpdate();
+    RunServiceHooks([](AppService& s) { s.OnAfterUpdate(); });
     m_Dispatcher.LateUpdate();
-    for (size_t i = 0; i < m_Services.size(); ++i) m_Services[i].second->OnFrameEnd();
+    RunServiceHooks([](AppService& s) { s.OnFrameEnd(); });
 
     ProcessDestroys();
     if (m_Scenes->IsLoadPending()) {

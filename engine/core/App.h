@@ -28,10 +28,25 @@ class EngineObject;
 class SceneObject;
 class Transform;
 
-// A device-wide service (physics, audio, room client...). Its hooks run in the order services were added.
+// Where a device's services run their frame hooks: every hook walks the services in this order,
+// whichever of them something asked for first. Services of one stage keep the order they were added in.
+enum class ServiceStage : uint8_t {
+    LocalServer, // a room service inside the process answers before the device's client reads
+    Network,     // messages arrive before anything acts on them
+    Input,
+    Interface,   // reads the input
+    Physics,
+    Navigation,  // agents move before the animators run
+    Animation,
+    Audio,       // after everything that may play a sound this frame
+    Game,        // the game's and the programs' own services: caches, watchers
+};
+
+// A device-wide service (physics, audio, room client...). Its hooks run in the order of its stage.
 class AppService {
 public:
     virtual ~AppService() = default;
+    virtual ServiceStage Stage() const { return ServiceStage::Game; }
     virtual void OnFrameBegin() {}      // before any component hook; network messages arrive here
     virtual void OnPhysicsStep(float) {} // after the components' FixedUpdate of one physics step
     virtual void OnAfterUpdate() {}     // after Update and the routines, before LateUpdate
@@ -121,21 +136,28 @@ public:
 
     template <typename T>
     T* Service() const {
-        for (auto& [type, service] : m_Services)
-            if (type == typeid(T)) return static_cast<T*>(service.get());
+        for (auto& slot : m_Services)
+            if (slot.type == typeid(T)) return static_cast<T*>(slot.service.get());
         return nullptr;
     }
     // Adds (or replaces) the service of type T.
     template <typename T>
     T& SetService(std::unique_ptr<T> service) {
         T& ref = *service;
-        for (auto& [type, existing] : m_Services)
-            if (type == typeid(T)) { existing = std::move(service); return ref; }
-        m_Services.emplace_back(typeid(T), std::move(service));
+        AddService(typeid(T), std::move(service));
         return ref;
     }
 
 private:
+    struct ServiceSlot {
+        std::type_index type;
+        std::unique_ptr<AppService> service;
+        ServiceStage stage;
+    };
+    void AddService(std::type_index type, std::unique_ptr<AppService> service);
+    template <typename Fn> void RunServiceHooks(Fn&& hook);
+    size_t ServiceAfter(size_t index, const AppService* service, ServiceStage stage) const;
+
     void ScheduleDestroy(EngineObject& target, float delaySeconds);
     void MarkForDestroy(const std::shared_ptr<LifeToken>& token);
     void ProcessDestroys();
@@ -149,7 +171,7 @@ private:
     RoutineScheduler m_Routines{m_Clock};
     FrameDispatcher m_Dispatcher;
     ObjectTemplates m_Templates;
-    std::vector<std::pair<std::type_index, std::unique_ptr<AppService>>> m_Services;
+    std::vector<ServiceSlot> m_Services; // in the order of their stages
     std::unique_ptr<SceneManager> m_Scenes;
 
     struct PendingDestroy { std::shared_ptr<LifeToken> token; double time; };

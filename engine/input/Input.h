@@ -141,6 +141,7 @@ public:
     // Pointer happenings since the last call, in order.
     std::vector<PointerInput> TakePointerInputs();
 
+    ServiceStage Stage() const override { return ServiceStage::Input; }
     void OnFrameBegin() override;
     void OnFrameEnd() override;
 

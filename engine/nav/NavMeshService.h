@@ -71,6 +71,7 @@ public:
 
     void AddAgent(NavMeshAgent& agent);
     void RemoveAgent(NavMeshAgent& agent);
+    ServiceStage Stage() const override { return ServiceStage::Navigation; }
     void OnAfterUpdate() override;
 
 private:

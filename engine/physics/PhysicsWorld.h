@@ -99,6 +99,7 @@ public:
     // One physics step: bodies move, transforms are written back, events delivered. The app runs
     // it on every fixed step; tests may call it directly.
     void Simulate(float deltaSeconds);
+    ServiceStage Stage() const override { return ServiceStage::Physics; }
     void OnPhysicsStep(float deltaSeconds) override { Simulate(deltaSeconds); }
 
     // ---- For the character controller ----

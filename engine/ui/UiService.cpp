@@ -229,7 +229,6 @@ void UiService::OnFrameEnd() { m_Gui.RunPass(); }
 
 UiService& GetUi(App& app) {
     if (auto* ui = app.Service<UiService>()) return *ui;
-    GetInput(app); // the interface reads the input, so the input's hooks run first
     return app.SetService(std::make_unique<UiService>(app));
 }
 

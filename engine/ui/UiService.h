@@ -102,6 +102,7 @@ public:
     void Register(VerticalLayoutGroup& group);
     void Unregister(VerticalLayoutGroup& group);
 
+    ServiceStage Stage() const override { return ServiceStage::Interface; }
     void OnFrameBegin() override;
     void OnFrameEnd() override;
 

@@ -131,6 +131,7 @@ public:
     App& GetApp() const { return m_App; }
 
     // AppService
+    ServiceStage Stage() const override { return ServiceStage::Network; }
     void OnFrameBegin() override;
     void OnFrameEnd() override;
 
