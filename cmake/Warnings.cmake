@@ -1,8 +1,11 @@
 # Warnings for our own targets only; third-party headers come in as system includes.
 add_library(emberwild_warnings INTERFACE)
 target_compile_options(emberwild_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
-  -Wno-missing-field-initializers)
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
+  -Wno-missing-field-initializers
+  # Locals shadowing locals: GCC names just that; clang's nearest set also counts members.
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+  $<$<CXX_COMPILER_ID:Clang>:-Wshadow>)
 
 if(EMBERWILD_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

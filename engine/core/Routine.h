@@ -78,6 +78,7 @@ struct NextFrame {
 
 // Resume on the first frame at which this many seconds of scaled game time have passed.
 struct WaitSeconds {
+    explicit WaitSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
@@ -89,6 +90,7 @@ struct WaitSeconds {
 
 // As WaitSeconds, in unscaled time.
 struct WaitSecondsRealtime {
+    explicit WaitSecondsRealtime(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
@@ -107,6 +109,7 @@ struct WaitPhysicsStep {
 
 // Resume on the first frame (from the next one on) at which the condition holds.
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) noexcept {

@@ -9,7 +9,7 @@ struct Color {
     float r = 0.f, g = 0.f, b = 0.f, a = 1.f;
 
     constexpr Color() = default;
-    constexpr Color(float red, float green, float blue, float alpha = 1.f) : r(red), g(green), b(blue), a(alpha) {}
+    constexpr Color(float r_, float g_, float b_, float a_ = 1.f) : r(r_), g(g_), b(b_), a(a_) {}
 
     constexpr Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
 

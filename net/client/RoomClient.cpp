@@ -261,7 +261,7 @@ void RoomClient::Dispatch(Message& message) {
             [&](msg::RoomPropertiesChanged& m) {
                 for (auto& [key, value] : m.properties) {
                     auto it = std::find_if(m_Room->customProperties.begin(), m_Room->customProperties.end(),
-                                           [&](const auto& kv) { return kv.first == key; });
+                                           [&wanted = key](const auto& kv) { return kv.first == wanted; });
                     if (it != m_Room->customProperties.end()) it->second = value;
                     else m_Room->customProperties.emplace_back(key, value);
                 }
@@ -354,7 +354,7 @@ bool RoomClient::SetRoomProperties(const Properties& properties) {
     }
     for (const auto& [key, value] : properties) {
         auto it = std::find_if(m_Room->customProperties.begin(), m_Room->customProperties.end(),
-                               [&](const auto& kv) { return kv.first == key; });
+                               [&wanted = key](const auto& kv) { return kv.first == wanted; });
         if (it != m_Room->customProperties.end()) it->second = value;
         else m_Room->customProperties.emplace_back(key, value);
     }

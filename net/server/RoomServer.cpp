@@ -523,7 +523,7 @@ void RoomServer::OnSetRoomProperties(Connection& c, const msg::SetRoomProperties
     Properties merged = room.options.customProperties;
     for (const auto& [key, value] : m.properties) {
         if (key.empty() || key.size() > m_Limits.maxNameChars) return Drop(c, "bad property key");
-        auto it = std::find_if(merged.begin(), merged.end(), [&](const auto& kv) { return kv.first == key; });
+        auto it = std::find_if(merged.begin(), merged.end(), [&wanted = key](const auto& kv) { return kv.first == wanted; });
         if (it != merged.end()) it->second = value;
         else merged.emplace_back(key, value);
     }
