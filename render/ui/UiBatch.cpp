@@ -21,10 +21,6 @@ void PushQuad(UiBatch& out, const Vector2 (&p)[4], const Vector2 (&uv)[4], const
 
 constexpr float kItalicSlant = 0.2f;
 
-} // namespace
-
-namespace {
-
 // A stand-in picture for an item: a colour of its own from its name, and its initials.
 Color IconColor(std::string_view name) {
     uint32_t h = 2166136261u;

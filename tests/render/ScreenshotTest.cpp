@@ -149,7 +149,7 @@ float Brightness(const Color& c) { return (c.r + c.g + c.b) / 3.f; }
 // controls and the inventory's hotbar, whose six slots are see-through dark tiles in light frames.
 TEST_F(GameScreenshotTest, TheFirstPersonFrameShowsTheControlsAndTheHotbarsSlots) {
     std::string output;
-    ASSERT_EQ(Run("--seconds 3 --seed 1", output, "1280x720"), 0) << output;
+    ASSERT_EQ(Run("--seconds 3 --seed 1 --verbose", output, "1280x720"), 0) << output;
     EXPECT_NE(output.find("screenshot written"), std::string::npos) << output;
     EXPECT_EQ(output.find("No picture for the sprite"), std::string::npos) << output;
     testkit::TestDevice device;
