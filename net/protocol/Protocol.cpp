@@ -23,6 +23,7 @@ std::string_view ErrorMessage(ErrorCode code) {
     case ErrorCode::UserIdInRoom: return "That user is already in the room";
     case ErrorCode::InvalidOperation: return "Operation not allowed now";
     case ErrorCode::BadRequest: return "Bad request";
+    case ErrorCode::UnknownAppVersion: return "Application version not served here";
     }
     return "Unknown error";
 }
@@ -208,7 +209,7 @@ bool FromWire(Reader& r, const Value& v, Properties& out) {
         const ValueArray* kv = pair.AsArray();
         if (!kv || kv->size() != 2 || !(*kv)[0].AsString()) return r.Fail("expected [key, value]");
         const std::string& key = *(*kv)[0].AsString();
-        if (FindProperty(out, key)) return r.Fail(fmt::format("property \"{}\" twice", key));
+        if (FindProperty(out, key)) return r.Fail(fmt::format("property {} twice", QuotedForLog(key)));
         out.emplace_back(key, (*kv)[1]);
     }
     return true;
@@ -335,6 +336,36 @@ MessageResult MessageFromValue(const Value& value) {
     for (std::size_t i = 0; i < std::size(kTypes); ++i)
         if (kTypes[i] == type) return ReadByIndex(i, *items);
     return MessageResult{std::nullopt, fmt::format("unknown message type {}", *(*items)[0].AsInt())};
+}
+
+std::optional<MsgType> PeekMessageType(std::span<const std::uint8_t> bytes) {
+    // An array header (fixarray, array16 or array32) with at least one item, then a msgpack integer.
+    std::size_t at = 0;
+    auto take = [&](std::size_t n) -> std::optional<std::uint64_t> {
+        if (bytes.size() - at < n) return std::nullopt;
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < n; ++i) v = (v << 8) | bytes[at + i];
+        at += n;
+        return v;
+    };
+    const auto head = take(1);
+    if (!head) return std::nullopt;
+    std::optional<std::uint64_t> count;
+    if (*head >= 0x90 && *head <= 0x9f) count = *head & 0x0f;
+    else if (*head == 0xdc) count = take(2);
+    else if (*head == 0xdd) count = take(4);
+    if (!count || *count == 0) return std::nullopt;
+    const auto kind = take(1);
+    if (!kind) return std::nullopt;
+    std::optional<std::uint64_t> type;
+    if (*kind <= 0x7f) type = *kind;
+    else if (*kind == 0xcc || *kind == 0xd0) type = take(1);
+    else if (*kind == 0xcd || *kind == 0xd1) type = take(2);
+    else if (*kind == 0xce || *kind == 0xd2) type = take(4);
+    if (!type || *type > 0xff) return std::nullopt; // every message type fits one byte
+    for (MsgType known : kTypes)
+        if (static_cast<std::uint64_t>(known) == *type) return known;
+    return std::nullopt;
 }
 
 MessageResult DecodeMessage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {

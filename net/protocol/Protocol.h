@@ -64,6 +64,7 @@ enum class ErrorCode : std::int32_t {
     UserIdInRoom = 32750,
     InvalidOperation = -2,
     BadRequest = -3,
+    UnknownAppVersion = -4, // Refused: the server holds no procedure table for that version
 };
 std::string_view ErrorMessage(ErrorCode code);
 
@@ -197,5 +198,8 @@ struct MessageResult {
 MessageResult DecodeMessage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
 // For a tree already decoded.
 MessageResult MessageFromValue(const Value& value);
+// The type a message says it has, read from its first bytes only: for answering a message that is
+// too large or too broken to decode. None when even that much is unreadable.
+std::optional<MsgType> PeekMessageType(std::span<const std::uint8_t> bytes);
 
 } // namespace ew::net

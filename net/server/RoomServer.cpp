@@ -114,8 +114,9 @@ RoomServer::Room* RoomServer::FindRoom(const std::string& appVersion, const std:
 }
 
 std::string RoomServer::Who(const Connection& c) const {
-    if (c.room) return fmt::format("actor {} \"{}\" in room \"{}\"", c.actor, c.nickname, c.room->name);
-    return fmt::format("connection {} \"{}\"", c.id, c.nickname);
+    if (c.room)
+        return fmt::format("actor {} {} in room {}", c.actor, QuotedForLog(c.nickname), QuotedForLog(c.room->name));
+    return fmt::format("connection {} {}", c.id, QuotedForLog(c.nickname));
 }
 
 void RoomServer::Drop(Connection& c, std::string_view why) {
@@ -176,18 +177,43 @@ void RoomServer::OnReceived(ConnectionId id, Channel channel, std::span<const st
     m_Stats.bytesIn += bytes.size();
     const std::size_t cap = channel == Channel::Reliable ? m_Limits.maxReliableBytes : m_Limits.maxStreamBytes;
     if (bytes.size() > cap) {
-        Drop(*c, fmt::format("{} bytes is over the limit of {}", bytes.size(), cap));
+        DropUnreadable(*c, bytes, fmt::format("{} bytes is over the limit of {}", bytes.size(), cap));
         return;
     }
     DecodeLimits limits;
     limits.maxBytes = cap;
-    limits.maxStringBytes = std::max(m_Limits.maxSecretChars, m_Limits.maxTemplatePathChars) * 8;
     MessageResult decoded = DecodeMessage(bytes, limits);
     if (!decoded) {
-        Drop(*c, "malformed: " + decoded.error);
+        DropUnreadable(*c, bytes, "malformed: " + decoded.error);
         return;
     }
     HandleMessage(*c, channel, std::move(*decoded.message));
+}
+
+// Whoever waits for an answer gets one, even when the message cannot be read: a greeting gets
+// Refused, a room request OperationFailed. Anything else is only dropped.
+void RoomServer::DropUnreadable(Connection& c, std::span<const std::uint8_t> bytes, const std::string& why) {
+    const std::optional<MsgType> type = PeekMessageType(bytes);
+    if (!c.greeted && (!type || *type == MsgType::Hello)) {
+        RefuseGreeting(c, ErrorCode::BadRequest, "Bad greeting: " + why);
+        return;
+    }
+    Drop(c, why);
+    if (!c.greeted || !type) return;
+    std::optional<Operation> op;
+    if (*type == MsgType::CreateRoom) op = Operation::CreateRoom;
+    if (*type == MsgType::JoinRoom) op = Operation::JoinRoom;
+    if (*type == MsgType::JoinOrCreateRoom) op = Operation::JoinOrCreateRoom;
+    if (op)
+        Send(c.id, msg::OperationFailed{*op, static_cast<std::int32_t>(ErrorCode::BadRequest),
+                                        fmt::format("{}: {}", ErrorMessage(ErrorCode::BadRequest), why)});
+}
+
+void RoomServer::RefuseGreeting(Connection& c, ErrorCode code, const std::string& reason) {
+    m_Log.Warning("Refused connection {}: {}", c.id, reason);
+    Send(c.id, msg::Refused{static_cast<std::int32_t>(code), reason});
+    m_Transport.Disconnect(c.id, DisconnectCause::DisconnectByServerLogic);
+    OnDisconnected(c.id, DisconnectCause::DisconnectByServerLogic);
 }
 
 void RoomServer::HandleMessage(Connection& c, Channel channel, Message&& message) {
@@ -240,19 +266,24 @@ void RoomServer::OnHello(Connection& c, const msg::Hello& m) {
         OnDisconnected(c.id, DisconnectCause::InvalidProtocolVersion);
         return;
     }
-    if (m.appVersion.empty() || m.appVersion.size() > m_Limits.maxNameChars ||
-        m.userId.size() > m_Limits.maxNameChars || m.nickname.size() > m_Limits.maxNameChars) {
-        m_Log.Warning("Refused connection {}: bad application version, user id or nickname", c.id);
-        Send(c.id, msg::Refused{static_cast<std::int32_t>(ErrorCode::BadRequest), "Bad greeting"});
-        m_Transport.Disconnect(c.id, DisconnectCause::DisconnectByServerLogic);
-        OnDisconnected(c.id, DisconnectCause::DisconnectByServerLogic);
-        return;
-    }
+    const std::size_t most = m_Limits.maxNameChars;
+    if (m.appVersion.empty()) return RefuseGreeting(c, ErrorCode::BadRequest, "Bad greeting: no application version");
+    using Field = std::pair<std::string_view, const std::string&>;
+    for (const auto& [field, text] :
+         {Field{"application version", m.appVersion}, Field{"user id", m.userId}, Field{"nickname", m.nickname}})
+        if (text.size() > most)
+            return RefuseGreeting(c, ErrorCode::BadRequest,
+                                  fmt::format("Bad greeting: {} longer than {} bytes", field, most));
+    // Every procedure of a version the server has no table for would be dropped: say so at once.
+    if (!m_Procedures.contains(m.appVersion))
+        return RefuseGreeting(c, ErrorCode::UnknownAppVersion,
+                              fmt::format("Application version {} is not served here", QuotedForLog(m.appVersion)));
     c.greeted = true;
     c.appVersion = m.appVersion;
     c.userId = m.userId;
     c.nickname = m.nickname;
-    m_Log.Info("Client connected: connection {} \"{}\" (application {})", c.id, c.nickname, c.appVersion);
+    m_Log.Info("Client connected: connection {} {} (application {})", c.id, QuotedForLog(c.nickname),
+               QuotedForLog(c.appVersion));
     Send(c.id, msg::Welcome{});
 }
 
@@ -371,14 +402,18 @@ bool RoomServer::ValidOptions(const Connection&, const RoomOptions& o, std::stri
 
 void RoomServer::OnEnterRoom(Connection& c, Operation op, const std::string& name, const RoomOptions* options,
                              const std::optional<std::string>& secret) {
-    auto fail = [&](ErrorCode code, std::string_view detail = {}) {
-        m_Log.Info("Refused {} of room \"{}\" for {}: {}{}", op == Operation::JoinRoom ? "join" : "creation", name,
-                   Who(c), ErrorMessage(code), detail);
-        Send(c.id, msg::OperationFailed{op, static_cast<std::int32_t>(code), std::string(ErrorMessage(code))});
+    auto fail = [&](ErrorCode code, const std::string& detail = {}) {
+        m_Log.Info("Refused {} of room {} for {}: {}{}", op == Operation::JoinRoom ? "join" : "creation",
+                   QuotedForLog(name), Who(c), ErrorMessage(code), detail);
+        Send(c.id, msg::OperationFailed{op, static_cast<std::int32_t>(code),
+                                        fmt::format("{}{}", ErrorMessage(code), detail)});
     };
     if (c.room) return fail(ErrorCode::InvalidOperation, " (already in a room)");
-    if (name.empty() || name.size() > m_Limits.maxNameChars) return fail(ErrorCode::BadRequest, " (room name)");
-    if (secret && secret->size() > m_Limits.maxSecretChars) return fail(ErrorCode::BadRequest, " (secret)");
+    if (name.empty() || name.size() > m_Limits.maxNameChars)
+        return fail(ErrorCode::BadRequest,
+                    fmt::format(" (room name empty or longer than {} bytes)", m_Limits.maxNameChars));
+    if (secret && secret->size() > m_Limits.maxSecretChars)
+        return fail(ErrorCode::BadRequest, fmt::format(" (secret longer than {} bytes)", m_Limits.maxSecretChars));
     if (options) {
         std::string why;
         if (!ValidOptions(c, *options, why)) return fail(ErrorCode::BadRequest, " (" + why + ")");
@@ -417,7 +452,8 @@ RoomServer::Room* RoomServer::CreateRoom(Connection& c, const std::string& name,
     room->secret = secret;
     Room* raw = room.get();
     m_Rooms[{c.appVersion, name}] = std::move(room);
-    m_Log.Info("Room \"{}\" created by {} (application {}, {} players at most{})", name, Who(c), c.appVersion,
+    m_Log.Info("Room {} created by {} (application {}, {} players at most{})", QuotedForLog(name), Who(c),
+               QuotedForLog(c.appVersion),
                raw->options.maxPlayers, raw->Protected() ? ", protected" : "");
     return raw;
 }
@@ -455,7 +491,7 @@ void RoomServer::EnterRoom(Connection& c, Room& room, bool created) {
     if (!room.options.publishUserIds) shown.userId.clear();
     SendToRoom(room, EncodeMessage(msg::PlayerJoined{shown}), c.id);
     PublishListing(room);
-    m_Log.Info("Player \"{}\" joined room \"{}\" as actor {} ({}/{})", c.nickname, room.name, actor,
+    m_Log.Info("Player {} joined room {} as actor {} ({}/{})", QuotedForLog(c.nickname), QuotedForLog(room.name), actor,
                room.players.size(), room.options.maxPlayers);
 }
 
@@ -480,14 +516,15 @@ void RoomServer::RemoveFromRoom(Connection& c, const std::string& cause, bool te
     c.room = nullptr;
     c.actor = 0;
     if (tellLeaver) Send(c.id, msg::LeftRoom{cause});
-    m_Log.Info("Player \"{}\" left room \"{}\" ({}, {}/{})", c.nickname, roomName, cause, room.players.size(),
+    m_Log.Info("Player {} left room {} ({}, {}/{})", QuotedForLog(c.nickname), QuotedForLog(roomName), cause,
+               room.players.size(),
                room.options.maxPlayers);
 
     if (room.players.empty()) {
         if (room.listed) m_Registry.Withdraw(room.appVersion, room.options.lobby, room.name);
         MarkLobbyDirty(room);
         m_Registry.Release(room.appVersion, room.name);
-        m_Log.Info("Room \"{}\" closed", roomName);
+        m_Log.Info("Room {} closed", QuotedForLog(roomName));
         m_Rooms.erase({room.appVersion, roomName});
         return;
     }
@@ -495,7 +532,7 @@ void RoomServer::RemoveFromRoom(Connection& c, const std::string& cause, bool te
     if (room.master == actor) {
         room.master = room.players.front().info.actor;
         SendToRoom(room, EncodeMessage(msg::MasterChanged{room.master}), 0);
-        m_Log.Info("Room \"{}\": master client is now actor {}", roomName, room.master);
+        m_Log.Info("Room {}: master client is now actor {}", QuotedForLog(roomName), room.master);
     }
     PublishListing(room);
 }
@@ -582,23 +619,24 @@ void RoomServer::OnRpc(Connection& c, msg::Rpc&& m) {
     if (!c.room) return Drop(c, "Rpc outside a room");
     Room& room = *c.room;
     const std::int32_t controller = Controller(room, m.viewId);
-    if (controller == 0) return Drop(c, fmt::format("{} for unknown view {}", m.name, m.viewId));
+    const std::string procedure = QuotedForLog(m.name);
+    if (controller == 0) return Drop(c, fmt::format("{} for unknown view {}", procedure, m.viewId));
 
     auto tableIt = m_Procedures.find(c.appVersion);
     const RpcTable* table = tableIt == m_Procedures.end() ? nullptr : &tableIt->second;
-    if (!table || !table->Has(m.name)) return Drop(c, fmt::format("unknown procedure {}", m.name));
+    if (!table || !table->Has(m.name)) return Drop(c, fmt::format("unknown procedure {}", procedure));
     const ProcedureSignature* sig = table->Match(m.name, m.args);
-    if (!sig) return Drop(c, fmt::format("{} with arguments {} that match none of its lists", m.name,
+    if (!sig) return Drop(c, fmt::format("{} with arguments {} that match none of its lists", procedure,
                                          Value(m.args).ToString()));
     if (sig->sender == RpcSender::Master && c.actor != room.master)
-        return Drop(c, fmt::format("{} may only come from the master client", m.name));
+        return Drop(c, fmt::format("{} may only come from the master client", procedure));
     if (sig->sender == RpcSender::ViewOwner && c.actor != controller)
-        return Drop(c, fmt::format("{} may only come from the owner of view {}", m.name, m.viewId));
+        return Drop(c, fmt::format("{} may only come from the owner of view {}", procedure, m.viewId));
 
     Room::Player* target = nullptr;
     if (m.target == RpcTarget::Player) {
         target = room.FindActor(m.targetActor);
-        if (!target) return Drop(c, fmt::format("{} for actor {}, who is not in the room", m.name, m.targetActor));
+        if (!target) return Drop(c, fmt::format("{} for actor {}, who is not in the room", procedure, m.targetActor));
     }
 
     const bool keep = m.buffered && (m.target == RpcTarget::All || m.target == RpcTarget::Others);
@@ -620,8 +658,8 @@ void RoomServer::OnRpc(Connection& c, msg::Rpc&& m) {
     if (sig->removesTarget && target && target->conn != c.id) {
         Connection* kicked = Find(target->conn);
         if (kicked) {
-            m_Log.Info("Player \"{}\" removed from room \"{}\" by {} ({})", kicked->nickname, room.name,
-                       Who(c), name);
+            m_Log.Info("Player {} removed from room {} by {} ({})", QuotedForLog(kicked->nickname),
+                       QuotedForLog(room.name), Who(c), QuotedForLog(name));
             RemoveFromRoom(*kicked, "Kicked", true);
         }
     }

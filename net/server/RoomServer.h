@@ -102,6 +102,8 @@ private:
     void SendToRoom(const Room& room, std::span<const std::uint8_t> bytes, ConnectionId except,
                     Channel channel = Channel::Reliable);
     void Drop(Connection& c, std::string_view why);
+    void DropUnreadable(Connection& c, std::span<const std::uint8_t> bytes, const std::string& why);
+    void RefuseGreeting(Connection& c, ErrorCode code, const std::string& reason);
     std::string Who(const Connection& c) const;
 
     Connection* Find(ConnectionId id);

@@ -101,7 +101,10 @@ public:
     bool visit_float32(float v) { return Put(Value(v)); }
     bool visit_float64(double) { return Fail("float64 is not a wire value"); }
     bool visit_str(const char* v, std::uint32_t size) {
-        if (size > m_Limits.maxStringBytes) return Fail(fmt::format("string of {} bytes", size));
+        if (size > m_Limits.maxStringBytes)
+            return Fail(fmt::format("string of {} bytes is over the limit of {}", size, m_Limits.maxStringBytes));
+        // Refused here so that no peer ever receives, through the server, text it cannot read.
+        if (!IsValidUtf8(std::string_view(v, size))) return Fail("string is not valid UTF-8");
         return Put(Value(std::string(v, size)));
     }
     bool visit_bin(const char*, std::uint32_t) { return Fail("binary is not a wire value"); }

@@ -1,5 +1,7 @@
 #include "net/wire/Value.h"
 
+#include "net/wire/Text.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -28,7 +30,7 @@ std::string Value::ToString() const {
     case ValueType::Byte: return fmt::format("{}b", *AsByte());
     case ValueType::Int: return fmt::format("{}", *AsInt());
     case ValueType::Float: return fmt::format("{}f", *AsFloat());
-    case ValueType::String: return fmt::format("\"{}\"", *AsString());
+    case ValueType::String: return QuotedForLog(*AsString());
     case ValueType::Vector3: {
         const auto& v = *AsVector3();
         return fmt::format("({}, {}, {})", v.x, v.y, v.z);

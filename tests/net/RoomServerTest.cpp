@@ -36,6 +36,7 @@ msg::Rpc Call(std::int32_t view, const std::string& name, ValueArray args, RpcTa
 
 TEST(RoomServer, ConnectsAndKeepsApplicationVersionsApart) {
     RoomRig rig;
+    rig.server.SetProcedures("1.1", ew::game::RemoteProcedureTable());
     Peer& a = rig.Connected("Ann");
     Peer& b = rig.Connected("Bob", "1.1");
     Peer& c = rig.Connected("Cid");
@@ -522,10 +523,10 @@ TEST(RoomServer, MalformedAndOversizedInputIsDroppedAndTheServerCarriesOn) {
     raw->Connect(kAddress);
     rig.Step(2);
     const Bytes junk[] = {
-        {0xc1},
-        {0x93, 0x01},
         EncodeMessage(msg::CreateRoom{"X", {}, {}}), // before Hello
         EncodeMessage(msg::Hello{kProtocolVersion, "1.2", "raw", "raw"}),
+        {0xc1},
+        {0x93, 0x01},
         EncodeMessage(msg::Welcome{}), // a server message
         Bytes(rig.server.Limits().maxReliableBytes + 1, 0x90),
         EncodeMessage(msg::JoinRoom{std::string(500, 'x'), {}}),

@@ -121,8 +121,8 @@ TEST(ServerProcess, RealUdpClientsPlayInARoomAndBadInputIsRefused) {
     EXPECT_TRUE(Until({&ann, &bob}, [&] { return !ann.rpcs.empty(); }));
     for (int i = 0; i < 20; ++i) raw.Wait(quiet, 5);
     EXPECT_EQ(ann.rpcs, std::vector<std::string>{"DisplayMessageRPC [\"hello\"]"});
-    EXPECT_TRUE(server.WaitFor("Dropped message from connection", 2.0)) << server.Output();
-    EXPECT_TRUE(server.WaitFor("SetAimRPC may only come from the owner", 2.0)) << server.Output();
+    EXPECT_TRUE(server.WaitFor("Refused connection 3: Bad greeting: malformed", 2.0)) << server.Output();
+    EXPECT_TRUE(server.WaitFor("\"SetAimRPC\" may only come from the owner", 2.0)) << server.Output();
 
     bob.client.Disconnect();
     EXPECT_TRUE(Until({&ann, &bob}, [&] { return ann.left == 1; }));

@@ -205,3 +205,75 @@ TEST(Protocol, RefusesMessagesOfTheWrongShape) {
         EXPECT_FALSE(r.error.empty()) << c.what;
     }
 }
+
+TEST(Wire, StringsMustBeUtf8) {
+    struct Case {
+        const char* what;
+        Bytes text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"ASCII", Raw({'a', 'b'}), true},
+        {"two-byte", Raw({0xc3, 0xa9}), true},
+        {"three-byte", Raw({0xe2, 0x82, 0xac}), true},
+        {"four-byte", Raw({0xf0, 0x9f, 0x94, 0xa5}), true},
+        {"last code point", Raw({0xf4, 0x8f, 0xbf, 0xbf}), true},
+        {"stray continuation", Raw({'a', 0x80}), false},
+        {"0xff", Raw({0xff}), false},
+        {"overlong slash", Raw({0xc0, 0xaf}), false},
+        {"overlong three-byte", Raw({0xe0, 0x80, 0xaf}), false},
+        {"overlong four-byte", Raw({0xf0, 0x80, 0x80, 0xaf}), false},
+        {"surrogate", Raw({0xed, 0xa0, 0x80}), false},
+        {"past U+10FFFF", Raw({0xf4, 0x90, 0x80, 0x80}), false},
+        {"cut short", Raw({0xe2, 0x82}), false},
+        {"lead without its continuation", Raw({0xc3, 'a'}), false},
+    };
+    for (const Case& c : cases) {
+        // A str8 header, the bytes, inside an array as a message would carry it.
+        Bytes bytes = Raw({0x92, 0x01, 0xd9, static_cast<int>(c.text.size())});
+        bytes.insert(bytes.end(), c.text.begin(), c.text.end());
+        const DecodeResult r = Decode(bytes);
+        EXPECT_EQ(bool(r), c.valid) << c.what << ": " << r.error;
+        if (!c.valid) {
+            EXPECT_EQ(r.error, "string is not valid UTF-8") << c.what;
+        }
+    }
+}
+
+TEST(Wire, LogQuotingKeepsOutsideTextOnOneLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Ann", R"("Ann")"},
+        {"héllo 🔥", "\"héllo 🔥\""},
+        {"a\nb\rc\td", R"("a\nb\rc\td")"},
+        {"say \"hi\" \\o/", R"("say \"hi\" \\o/")"},
+        {"\x1b[2J\x07\x7f", R"("\x1b[2J\x07\x7f")"},
+        {"\xc2\x9b" "31m", R"("\u009b31m")"},             // C1 control sequence introducer
+        {std::string("a\0b", 3), R"("a\x00b")"},
+        {"\xff\xc0\xaf", R"("\xff\xc0\xaf")"},            // not UTF-8: every byte shown
+        {"\xe2\x82", R"("\xe2\x82")"},                    // cut short
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(QuotedForLog(text), shown);
+    EXPECT_EQ(Value(ValueArray{Value("a\nb")}).ToString(), R"(["a\nb"])");
+}
+
+TEST(Protocol, TypeIsReadFromTheFirstBytesOfAnyMessage) {
+    const std::string big(5000, 'x'); // too long to decode
+    const std::pair<Bytes, std::optional<MsgType>> cases[] = {
+        {EncodeMessage(msg::Hello{kProtocolVersion, "1.2", "", big}), MsgType::Hello},
+        {EncodeMessage(msg::CreateRoom{big, {}, {}}), MsgType::CreateRoom},
+        {EncodeMessage(msg::RoomPropertiesChanged{}), MsgType::RoomPropertiesChanged},
+        {Raw({0x93, 0x01}), MsgType::Hello},                      // truncated after the type
+        {Raw({0xdc, 0x00, 0x02, 0xcc, 0x06}), MsgType::JoinOrCreateRoom}, // array16, uint8 type
+        {Raw({0xdd, 0x00, 0x00, 0x00, 0x02, 0xd0, 0x04}), MsgType::CreateRoom},
+        {Raw({0x91, 0x7f}), std::nullopt},                        // no such type
+        {Raw({0x90}), std::nullopt},                              // empty array
+        {Raw({0x91, 0xa1, 'x'}), std::nullopt},                   // type as string
+        {Raw({0x91, 0xd0, 0xff}), std::nullopt},                  // negative
+        {Raw({0x91, 0xcd, 0x00}), std::nullopt},                  // cut inside the type
+        {Raw({0xdc, 0x00}), std::nullopt},
+        {Raw({0x01}), std::nullopt},
+        {Bytes{}, std::nullopt},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(PeekMessageType(cases[i].first), cases[i].second) << "case " << i;
+}
