@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace ew::net {
 namespace {
@@ -34,10 +36,24 @@ std::size_t SequenceLength(std::string_view rest) {
 } // namespace
 
 bool IsValidUtf8(std::string_view text) {
-    while (!text.empty()) {
-        const std::size_t n = SequenceLength(text);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        // Most text is plain ASCII: step over it eight bytes at a time.
+        if (text.size() - at >= 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, text.data() + at, 8);
+            if ((eight & 0x8080808080808080ull) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t n = SequenceLength(text.substr(at));
         if (n == 0) return false;
-        text.remove_prefix(n);
+        at += n;
     }
     return true;
 }

@@ -227,6 +227,9 @@ TEST(Wire, StringsMustBeUtf8) {
         {"past U+10FFFF", Raw({0xf4, 0x90, 0x80, 0x80}), false},
         {"cut short", Raw({0xe2, 0x82}), false},
         {"lead without its continuation", Raw({0xc3, 'a'}), false},
+        {"long ASCII run, then two-byte", Raw({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0xc3, 0xa9}), true},
+        {"long ASCII run, then a stray byte", Raw({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0xff, 'j'}), false},
+        {"stray byte inside an eight-byte run", Raw({'a', 'b', 'c', 0x80, 'e', 'f', 'g', 'h', 'i'}), false},
     };
     for (const Case& c : cases) {
         // A str8 header, the bytes, inside an array as a message would carry it.
