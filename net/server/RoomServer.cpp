@@ -364,6 +364,9 @@ void RoomServer::Update(double now) {
         if (!c->greeted && now - c->connectedAt > m_Limits.greetingTimeout) m_Scratch.push_back(id);
     for (ConnectionId id : m_Scratch) {
         m_Log.Warning("Closed connection {}: no greeting within {} s", id, m_Limits.greetingTimeout);
+        // Also what a client hears whose Hello was too large for the transport to deliver.
+        Send(id, msg::Refused{static_cast<std::int32_t>(ErrorCode::BadRequest),
+                              fmt::format("No greeting within {} s", m_Limits.greetingTimeout)});
         m_Transport.Disconnect(id, DisconnectCause::DisconnectByServerLogic);
         m_Connections.erase(id);
     }
@@ -453,8 +456,7 @@ RoomServer::Room* RoomServer::CreateRoom(Connection& c, const std::string& name,
     Room* raw = room.get();
     m_Rooms[{c.appVersion, name}] = std::move(room);
     m_Log.Info("Room {} created by {} (application {}, {} players at most{})", QuotedForLog(name), Who(c),
-               QuotedForLog(c.appVersion),
-               raw->options.maxPlayers, raw->Protected() ? ", protected" : "");
+               QuotedForLog(c.appVersion), raw->options.maxPlayers, raw->Protected() ? ", protected" : "");
     return raw;
 }
 
@@ -491,8 +493,8 @@ void RoomServer::EnterRoom(Connection& c, Room& room, bool created) {
     if (!room.options.publishUserIds) shown.userId.clear();
     SendToRoom(room, EncodeMessage(msg::PlayerJoined{shown}), c.id);
     PublishListing(room);
-    m_Log.Info("Player {} joined room {} as actor {} ({}/{})", QuotedForLog(c.nickname), QuotedForLog(room.name), actor,
-               room.players.size(), room.options.maxPlayers);
+    m_Log.Info("Player {} joined room {} as actor {} ({}/{})", QuotedForLog(c.nickname), QuotedForLog(room.name),
+               actor, room.players.size(), room.options.maxPlayers);
 }
 
 void RoomServer::DestroyView(Room& room, std::int32_t viewId, ConnectionId except) {
@@ -517,8 +519,7 @@ void RoomServer::RemoveFromRoom(Connection& c, const std::string& cause, bool te
     c.actor = 0;
     if (tellLeaver) Send(c.id, msg::LeftRoom{cause});
     m_Log.Info("Player {} left room {} ({}, {}/{})", QuotedForLog(c.nickname), QuotedForLog(roomName), cause,
-               room.players.size(),
-               room.options.maxPlayers);
+               room.players.size(), room.options.maxPlayers);
 
     if (room.players.empty()) {
         if (room.listed) m_Registry.Withdraw(room.appVersion, room.options.lobby, room.name);

@@ -47,8 +47,8 @@ struct RawPeer : ClientEvents {
         Send(msg::Hello{kProtocolVersion, kApp, "", nickname});
         seen.clear();
     }
-    void Step() {
-        for (int i = 0; i < 6; ++i) {
+    void Step(int frames = 6) {
+        for (int i = 0; i < frames; ++i) {
             rig.Step();
             transport->Poll(*this);
         }
@@ -121,6 +121,14 @@ TEST(RoomInput, GreetingOverTheMessageLimitIsStillRefused) {
     raw.Send(big);
     EXPECT_EQ(raw.seen, (std::vector<std::string>{"Refused -3 Bad greeting: 16385 bytes is over the limit of 16384",
                                                   "DisconnectByServerLogic"}));
+}
+
+TEST(RoomInput, AConnectionThatNeverGreetsIsToldWhyItIsClosed) {
+    // What a client hears whose Hello never arrived, e.g. one too large for the transport.
+    RoomRig rig;
+    RawPeer silent(rig);
+    silent.Step(static_cast<int>((rig.server.Limits().greetingTimeout + 0.5) / RoomRig::kStep));
+    EXPECT_EQ(silent.seen, (std::vector<std::string>{"Refused -3 No greeting within 10 s", "DisconnectByServerLogic"}));
 }
 
 TEST(RoomInput, EveryBadRoomRequestIsAnsweredAndTheConnectionStays) {

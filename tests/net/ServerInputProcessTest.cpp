@@ -53,8 +53,8 @@ TEST(ServerInputProcess, BadGreetingsAreAnsweredAndNicknamesCannotForgeLogLines)
     ASSERT_TRUE(server.Start("emberwild-server", {"--bind", "127.0.0.1", "--port", "0"}));
     ASSERT_TRUE(server.WaitFor("Listening on 127.0.0.1:", 5.0)) << server.Output();
     const std::string listening = "Listening on 127.0.0.1:";
-    const std::string address =
-        "127.0.0.1:" + std::to_string(std::stoi(server.Output().substr(server.Output().find(listening) + listening.size())));
+    const std::string& out = server.Output();
+    const std::string address = "127.0.0.1:" + std::to_string(std::stoi(out.substr(out.find(listening) + listening.size())));
 
     RawUdp tooLong;
     ASSERT_TRUE(tooLong.Connect(address));
