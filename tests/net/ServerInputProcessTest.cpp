@@ -5,6 +5,7 @@
 
 #include "testkit/ChildProcess.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
