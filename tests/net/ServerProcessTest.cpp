@@ -98,7 +98,7 @@ TEST(ServerProcess, RealUdpClientsPlayInARoomAndBadInputIsRefused) {
     }
     EXPECT_TRUE(Until({&ann, &bob}, [&] { return bob.streams >= 10; }));
 
-    // Bad input from a raw connection: junk, an oversized message, then a forged call.
+    // Bad input from a raw connection once greeted: junk, an oversized message, then a forged call.
     EnetSettings big;
     big.maxPacketBytes = 1 << 20;
     EnetClientTransport raw(big);
@@ -111,6 +111,7 @@ TEST(ServerProcess, RealUdpClientsPlayInARoomAndBadInputIsRefused) {
     ASSERT_TRUE(raw.Connect(address));
     for (int i = 0; i < 200 && !quiet.up; ++i) raw.Wait(quiet, 10);
     ASSERT_TRUE(quiet.up);
+    raw.Send(Channel::Reliable, EncodeMessage(msg::Hello{kProtocolVersion, "1.2", "", "raw"}));
     const Bytes junk{0xc1, 0xff, 0x00};
     raw.Send(Channel::Reliable, junk);
     raw.Send(Channel::Reliable, Bytes(100 * 1024, 0x90));
@@ -121,7 +122,7 @@ TEST(ServerProcess, RealUdpClientsPlayInARoomAndBadInputIsRefused) {
     EXPECT_TRUE(Until({&ann, &bob}, [&] { return !ann.rpcs.empty(); }));
     for (int i = 0; i < 20; ++i) raw.Wait(quiet, 5);
     EXPECT_EQ(ann.rpcs, std::vector<std::string>{"DisplayMessageRPC [\"hello\"]"});
-    EXPECT_TRUE(server.WaitFor("Refused connection 3: Bad greeting: malformed", 2.0)) << server.Output();
+    EXPECT_TRUE(server.WaitFor("Dropped message from connection", 2.0)) << server.Output();
     EXPECT_TRUE(server.WaitFor("\"SetAimRPC\" may only come from the owner", 2.0)) << server.Output();
 
     bob.client.Disconnect();
