@@ -60,6 +60,8 @@ public:
     const ProcedureSignature* Match(const std::string& name, const ValueArray& args) const;
     const std::vector<ProcedureSignature>* Signatures(const std::string& name) const;
     bool Empty() const { return m_Procedures.empty(); }
+    // Every name with its signatures, in name order (for documents and tools).
+    const std::map<std::string, std::vector<ProcedureSignature>, std::less<>>& All() const { return m_Procedures; }
 
 private:
     std::map<std::string, std::vector<ProcedureSignature>, std::less<>> m_Procedures;
