@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only the missing ones), then configures and builds.
-# Usage: scripts/setup.sh [preset]
+# Usage: scripts/setup.sh [preset [target...]] (no targets: everything, tests and benchmarks too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
+targets=("${@:2}")
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -29,4 +30,8 @@ fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$jobs"
+if ((${#targets[@]})); then
+  cmake --build --preset "$preset" -j "$jobs" --target "${targets[@]}"
+else
+  cmake --build --preset "$preset" -j "$jobs"
+fi

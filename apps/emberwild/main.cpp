@@ -11,7 +11,10 @@
 #include "content/showcase/IslandShowcase.h"
 #include "engine/core/Core.h"
 #include "game/core/GameStatics.h"
+#include "game/core/MonoSingleton.h"
 #include "game/core/PlayerEventHandler.h"
+#include "game/rooms/MultiplayerConnector.h"
+#include "game/world/TimeOfDay.h"
 #include "net/client/NetworkService.h"
 #include "net/transport/Enet.h"
 #include "render/DesktopClient.h"
@@ -23,10 +26,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -48,6 +53,25 @@ std::filesystem::path DefaultDataDirectory(const std::string& nickname) {
                                  : home && *home ? std::filesystem::path(home) / ".local" / "share"
                                                  : std::filesystem::temp_directory_path();
     return ew::apps::DeviceDataDirectory(base / "emberwild", nickname);
+}
+
+// Whether the device can keep its files in `folder`: it exists (or can be made) and takes a file.
+std::optional<std::string> CannotKeepData(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return ec.message();
+    if (!std::filesystem::is_directory(folder, ec)) return "it is not a folder";
+    const std::filesystem::path probe = folder / ".emberwild-write-test";
+    const bool written = static_cast<bool>(std::ofstream(probe) << "ok");
+    std::filesystem::remove(probe, ec);
+    if (!written) return "it cannot be written to";
+    return std::nullopt;
+}
+
+// Why a number given for `option` cannot be used, or nothing.
+std::optional<std::string> NotSeconds(const char* option, float value, float min, float max) {
+    if (std::isfinite(value) && value >= min && value <= max) return std::nullopt;
+    return fmt::format("emberwild: {} takes seconds from {} to {}, not {}", option, min, max, value);
 }
 
 // Stops the loop on SIGINT or SIGTERM: the signals are read from a descriptor, so no handler
@@ -83,36 +107,67 @@ std::string StatusLine(ew::App& app, const std::string& room, double fps) {
         where = fmt::format("({:.1f}, {:.1f}, {:.1f})", p.x, p.y, p.z);
     }
     std::string roomText = state ? state->name : room + " (not in it)";
-    if (auto* entry = ew::content::FindRoomEntry(app); entry && !state && !entry->Failure().empty())
-        roomText = room + " (failed: " + entry->Failure() + ")";
+    if (network && !state && !network->Failure().empty()) roomText = room + " (failed: " + network->Failure() + ")";
     return fmt::format("status: room={} players={} scene={} position={} fps={:.0f}", roomText,
                        state ? state->players.size() : 0, app.Scenes().ActiveSceneName(), where, fps);
 }
 
-// Whether the device ever got into its room, and if not, the last reason the menu gave. Watched at
-// the end of every frame, so the windowed loop is covered as well as the headless one.
+// Whether the device ever got into its room, and whether it has given the room up: the way in
+// failed, or the room is gone (the menu does not try again). Watched at the end of every frame, so
+// the windowed loop is covered as well as the headless one. Why is kept by the device's client.
 class RoomWatch final : public ew::AppService {
 public:
     explicit RoomWatch(ew::App& app) : m_App(app) {}
     void OnFrameEnd() override {
         auto* network = m_App.Service<ew::net::NetworkService>();
         if (network && network->InRoom()) m_Entered = true;
-        if (m_Entered) return;
-        if (auto* entry = ew::content::FindRoomEntry(m_App); entry && !entry->Failure().empty()) m_Failure = entry->Failure();
     }
     bool Entered() const { return m_Entered; }
+    bool GaveUp() const {
+        auto* network = m_App.Service<ew::net::NetworkService>();
+        return !network || (!network->InRoom() && !network->Failure().empty());
+    }
     std::string Reason() const {
-        if (!m_Failure.empty()) return m_Failure;
         auto* network = m_App.Service<ew::net::NetworkService>();
         if (!network) return "no room service on this device";
-        if (network->IsConnectedAndReady()) return "the room service never answered the request to enter it";
-        return fmt::format("the room service never answered (connection {})", ew::net::ClientStateName(network->State()));
+        if (!network->Failure().empty()) return network->Failure();
+        if (network->IsConnectedAndReady()) return "the room service has not answered the request to enter it yet";
+        return fmt::format("the room service has not answered yet (connection {})", ew::net::ClientStateName(network->State()));
     }
 
 private:
     ew::App& m_App;
     bool m_Entered = false;
-    std::string m_Failure;
+};
+
+// --hour on the room's creator: the island starts at that hour for everybody (the master streams
+// its time of day); the others follow the creator's time and say so.
+class StartHour final : public ew::AppService {
+public:
+    StartHour(ew::App& app, float hour) : m_App(app), m_Hour(hour) {}
+    void OnFrameEnd() override {
+        if (m_Done) return;
+        auto* network = m_App.Service<ew::net::NetworkService>();
+        if (!network || !network->InRoom() || m_App.Scenes().ActiveSceneIndex() != ew::game::MultiplayerConnector::kMapScene)
+            return;
+        m_Done = true;
+        if (!network->IsMasterClient()) {
+            Say(fmt::format("emberwild: --hour {} is not used: the room's creator sets its time of day", m_Hour));
+            return;
+        }
+        auto* time = ew::game::MonoSingleton<ew::game::TimeOfDay>::Instance(m_App);
+        if (!time) {
+            Say("emberwild: --hour is not used: the island has no time of day");
+            return;
+        }
+        time->SetNormalizedTime(m_Hour / 24.f);
+        Say(fmt::format("emberwild: the island's time of day starts at hour {}", time->CurrentHour()));
+    }
+
+private:
+    ew::App& m_App;
+    float m_Hour;
+    bool m_Done = false;
 };
 
 // Leaves the room (so the others see the player go at once) and lets the goodbye reach the server.
@@ -144,14 +199,13 @@ int main(int argc, char** argv) {
     cli.add_option("--room", room, "Room to join, or to create when nobody has it yet")->capture_default_str();
     cli.add_option("--nickname", nickname, "Name shown to the other players (default: Player and a number)");
     cli.add_flag("--bot", bot, "Let a bot play through the on-screen controls (always so without a window)");
-    cli.add_option("--seconds", seconds, "Game time to play before leaving the room (default: until stopped)")
-        ->check(CLI::Range(0.f, 86400.f));
+    cli.add_option("--seconds", seconds, "Game time to play before leaving the room, above 0 (default: until stopped)");
     cli.add_option("--fps", fps, "Frames per second of the headless loop")->check(CLI::Range(1, 1000))->capture_default_str();
-    cli.add_option("--status-interval", statusInterval, "Seconds between two status lines")
-        ->check(CLI::Range(0.1f, 3600.f))
-        ->capture_default_str();
+    cli.add_option("--status-interval", statusInterval, "Seconds between two status lines")->capture_default_str();
     cli.add_option("--seed", seed, "Seed of the device's random source and of the bot (default: from the system)");
-    cli.add_option("--data-dir", dataDir, "Folder of the device's files (default: ~/.local/share/emberwild/<nickname>, all but letters, digits, - and _ made _)");
+    cli.add_option("--data-dir", dataDir,
+                   "Folder of the device's files (default: ~/.local/share/emberwild/<nickname>, all but letters, digits, - "
+                   "and _ made _; without --nickname every run is a new player with a new folder)");
     cli.add_flag("--verbose", verbose, "Print the device's log (and the embedded room service's) to the console");
     ew::render::DesktopOptions desktop;
     ew::render::AddDesktopOptions(cli, desktop);
@@ -159,10 +213,22 @@ int main(int argc, char** argv) {
     ew::content::ShowcaseOptions preview;
     cli.add_flag("--showcase", showcase, "Show the island preview (a camp, a flying camera) instead of playing");
     cli.add_flag("--camp", preview.startAtCamp, "Preview: start on the ground by the camp instead of flying round the island");
-    cli.add_option("--hour", preview.startHour, "Preview: time of day the island starts at, 0 to 24")
+    cli.add_option("--hour", preview.startHour, "Time of day the island starts at, 0 to 24 (in a room: when this device creates it)")
         ->check(CLI::Range(0.f, 24.f))
         ->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
+    const bool hourGiven = cli.get_option("--hour")->count() > 0;
+
+    for (const auto& bad : {seconds ? NotSeconds("--seconds", *seconds, 0.001f, 86400.f) : std::nullopt,
+                            NotSeconds("--status-interval", statusInterval, 0.1f, 3600.f)})
+        if (bad) {
+            Say(*bad);
+            return 2;
+        }
+    if (room.empty()) {
+        Say("emberwild: --room needs a name");
+        return 2;
+    }
 
     const uint32_t deviceSeed = seed ? *seed : ew::Random::EntropySeed();
     if (nickname.empty()) nickname = fmt::format("Player{:04}", deviceSeed % 10000);
@@ -176,10 +242,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    const std::filesystem::path dataFolder = dataDir.empty() ? DefaultDataDirectory(nickname) : std::filesystem::path(dataDir);
+    if (const auto why = CannotKeepData(dataFolder)) {
+        Say(fmt::format("emberwild: cannot keep the device's files in '{}': {}", dataFolder.string(), *why));
+        return 1;
+    }
+
     if (showcase) {
         // The island preview alone, no room: only in a window.
-        ew::App app(ew::AppOptions{.name = nickname, .seed = deviceSeed, .consoleLog = verbose,
-                                   .dataDirectory = dataDir.empty() ? DefaultDataDirectory(nickname) : std::filesystem::path(dataDir)});
+        ew::App app(ew::AppOptions{.name = nickname, .seed = deviceSeed, .consoleLog = verbose, .dataDirectory = dataFolder});
         ew::content::BuildIslandShowcase(app.Scenes().ActiveScene(), preview);
         if (auto exitCode = ew::render::RunDesktop(app, desktop, seconds)) return *exitCode;
         Say("emberwild: --showcase needs a window");
@@ -190,8 +261,7 @@ int main(int argc, char** argv) {
     std::optional<ew::apps::EmbeddedRoomService> service;
     if (embedded) service.emplace(verbose);
 
-    ew::App app(ew::AppOptions{.name = nickname, .seed = deviceSeed, .consoleLog = verbose,
-                               .dataDirectory = dataDir.empty() ? DefaultDataDirectory(nickname) : std::filesystem::path(dataDir)});
+    ew::App app(ew::AppOptions{.name = nickname, .seed = deviceSeed, .consoleLog = verbose, .dataDirectory = dataFolder});
     if (embedded) app.SetService(std::make_unique<ew::apps::EmbeddedRoomStepper>(app, *service));
     std::unique_ptr<ew::net::ClientTransport> transport;
     if (embedded) transport = service->CreateClient();
@@ -203,6 +273,7 @@ int main(int argc, char** argv) {
     // Fresh entropy, not the seed: two devices started with the same --seed are still two players.
     network.SetUserId(fmt::format("device-{:08x}", ew::Random::EntropySeed()));
     RoomWatch& watch = app.SetService(std::make_unique<RoomWatch>(app));
+    if (hourGiven) app.SetService(std::make_unique<StartHour>(app, preview.startHour));
 
     ew::content::RegisterGameContent(app);
     ew::content::RequestRoom(app, room);
@@ -212,15 +283,18 @@ int main(int argc, char** argv) {
     app.Scenes().LoadSceneNow(ew::content::kMenuSceneIndex);
     Say(fmt::format("emberwild: '{}' enters room '{}' on {}", nickname, room,
                     embedded ? "the room service inside this process" : server));
+    Say(fmt::format("emberwild: the device keeps its files in '{}'", dataFolder.string()));
 
     const float frame = 1.f / static_cast<float>(fps);
     // A device that never got into its room says so, and the run counts as failed.
     auto finish = [&](int frames) {
         tally.Look();
         const bool entered = watch.Entered();
-        const std::string reason = entered ? std::string() : watch.Reason();
+        const bool gone = entered && watch.GaveUp();
+        const std::string reason = !entered || gone ? watch.Reason() : std::string();
         LeaveRoom(app, frame);
         if (!entered) Say(fmt::format("emberwild: never entered room '{}': {}", room, reason));
+        if (gone) Say(fmt::format("emberwild: out of room '{}': {}", room, reason));
         Say(fmt::format("summary: room={} others_seen={} others_moved={} frames={}", room, tally.OthersSeen(),
                         tally.OthersMoved(), frames));
         return entered ? 0 : 1;
@@ -237,10 +311,17 @@ int main(int argc, char** argv) {
     const auto started = SteadyClock::now();
     auto last = started, lastStatus = started;
     int64_t statusFrames = 0;
+    int othersMoved = 0;
     while (!app.QuitRequested() && !(seconds && app.Time().Time() + 1e-6 >= *seconds)) {
         if (stop.Received()) {
             Say("emberwild: stopping");
             break;
+        }
+        // Nothing brings a headless device back into a room: it stops and says why.
+        if (watch.GaveUp()) break;
+        if (tally.OthersMoved() > othersMoved) {
+            othersMoved = tally.OthersMoved();
+            Say(fmt::format("emberwild: saw {} other player{} move", othersMoved, othersMoved == 1 ? "" : "s"));
         }
         const auto frameStart = SteadyClock::now();
         // Real time, so that devices in other processes share the same clock; a stall counts as one long frame.

@@ -38,10 +38,9 @@ void RoomEntry::Start() {
 
 void RoomEntry::OnConnectedToMaster() { Enter(); }
 
-void RoomEntry::OnConnectionFailed(net::DisconnectCause cause) {
+void RoomEntry::OnConnectionFailed(net::DisconnectCause) {
     if (roomName.empty()) return;
-    m_Failure = "no connection to the room service (" + std::string(net::DisconnectCauseName(cause)) + ")";
-    GetLog().Warning("[RoomEntry] - Room '{}': {}", roomName, m_Failure);
+    GetLog().Warning("[RoomEntry] - Room '{}': {}", roomName, Network()->Failure());
 }
 
 void RoomEntry::Enter() {
@@ -53,19 +52,15 @@ void RoomEntry::Enter() {
     options.maxPlayers = kRoomMaxPlayers;
     options.lobby = game::MultiplayerConnector::Lobby();
     GetLog().Info("[RoomEntry] - Entering room '{}'", roomName);
-    if (!network->JoinOrCreateRoom(roomName, options)) {
-        m_Failure = "the request could not be sent";
-        GetLog().Warning("[RoomEntry] - Room '{}': {}", roomName, m_Failure);
-    }
+    if (!network->JoinOrCreateRoom(roomName, options))
+        GetLog().Warning("[RoomEntry] - Room '{}': the request could not be sent", roomName);
 }
 
 void RoomEntry::OnCreateRoomFailed(std::int32_t code, const std::string& message) {
-    m_Failure = message;
     GetLog().Warning("[RoomEntry] - Room '{}' could not be created ({}): {}", roomName, code, message);
 }
 
 void RoomEntry::OnJoinRoomFailed(std::int32_t code, const std::string& message) {
-    m_Failure = message;
     GetLog().Warning("[RoomEntry] - Room '{}' could not be joined ({}): {}", roomName, code, message);
 }
 

@@ -26,8 +26,7 @@ class RoomEntry final : public net::NetworkBehaviour {
 public:
     // Set from the device's request when the menu is built.
     std::string roomName;
-    // Why the way into the room failed (no connection, the room refused us); empty while nothing has.
-    const std::string& Failure() const { return m_Failure; }
+    // Why the way in failed is kept by the room service's client (NetworkService::Failure).
 
 protected:
     void Start() override;
@@ -40,7 +39,6 @@ private:
     void Enter();
 
     bool m_Asked = false;
-    std::string m_Failure;
 };
 
 void BuildMenuScene(Scene& scene);

@@ -119,7 +119,8 @@ void MultiplayerConnector::OnLeftRoom() {
 }
 
 void MultiplayerConnector::OnConnectionFailed(net::DisconnectCause cause) {
-    GetLog().Warning("MultiplayerConnector: OnConnectionFailed: {}", net::DisconnectCauseName(cause));
+    GetLog().Warning("MultiplayerConnector: OnConnectionFailed: {} ({})", net::DisconnectCauseName(cause),
+                     Network()->Failure());
 }
 
 void MultiplayerConnector::OnDisconnected(net::DisconnectCause cause) {
@@ -127,7 +128,8 @@ void MultiplayerConnector::OnDisconnected(net::DisconnectCause cause) {
     if (cause == net::DisconnectCause::DisconnectByClientLogic)
         GetLog().Info("MultiplayerConnector: OnDisconnected: {}", net::DisconnectCauseName(cause));
     else
-        GetLog().Warning("MultiplayerConnector: OnDisconnected: {}", net::DisconnectCauseName(cause));
+        GetLog().Warning("MultiplayerConnector: OnDisconnected: {} ({})", net::DisconnectCauseName(cause),
+                         Network()->Failure());
 }
 
 } // namespace ew::game

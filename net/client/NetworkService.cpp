@@ -78,19 +78,6 @@ void NetworkService::LoadLevel(int buildIndex) {
 
 // ---- callbacks
 
-void NetworkService::AddCallbackTarget(NetworkCallbacks& target) {
-    if (std::find(m_Targets.begin(), m_Targets.end(), &target) == m_Targets.end()) m_Targets.push_back(&target);
-}
-
-void NetworkService::RemoveCallbackTarget(NetworkCallbacks& target) { std::erase(m_Targets, &target); }
-
-template <typename Fn> void NetworkService::Notify(Fn&& fn) {
-    // A callback may add or remove targets; each one still registered is told once.
-    const std::vector<NetworkCallbacks*> snapshot = m_Targets;
-    for (NetworkCallbacks* t : snapshot)
-        if (std::find(m_Targets.begin(), m_Targets.end(), t) != m_Targets.end()) fn(*t);
-}
-
 MessageInfo NetworkService::InfoFrom(std::int32_t actor, NetworkView* view) const {
     MessageInfo info;
     if (const PlayerInfo* p = FindPlayer(actor)) info.sender = *p;
@@ -102,20 +89,7 @@ MessageInfo NetworkService::InfoFrom(std::int32_t actor, NetworkView* view) cons
 
 void NetworkService::OnConnectedToMaster() {
     if (m_Settings.autoJoinLobby) m_Client.JoinLobby(LobbyKey{});
-    Notify([](NetworkCallbacks& t) { t.OnConnectedToMaster(); });
 }
-void NetworkService::OnConnectionFailed(DisconnectCause cause) {
-    Notify([&](NetworkCallbacks& t) { t.OnConnectionFailed(cause); });
-}
-void NetworkService::OnDisconnected(DisconnectCause cause) {
-    Notify([&](NetworkCallbacks& t) { t.OnDisconnected(cause); });
-}
-void NetworkService::OnJoinedLobby() { Notify([](NetworkCallbacks& t) { t.OnJoinedLobby(); }); }
-void NetworkService::OnLeftLobby() { Notify([](NetworkCallbacks& t) { t.OnLeftLobby(); }); }
-void NetworkService::OnRoomListUpdate(const std::vector<RoomListing>& rooms) {
-    Notify([&](NetworkCallbacks& t) { t.OnRoomListUpdate(rooms); });
-}
-void NetworkService::OnCreatedRoom() { Notify([](NetworkCallbacks& t) { t.OnCreatedRoom(); }); }
 void NetworkService::OnJoinedRoom() {
     const RoomState* room = m_Client.Room();
     if (m_Settings.automaticallySyncScene && room && !room->IsMaster() && room->sceneIndex >= 0 &&
@@ -124,41 +98,12 @@ void NetworkService::OnJoinedRoom() {
         SetMessageQueueRunning(false);
         m_App.Scenes().LoadScene(room->sceneIndex);
     }
-    Notify([](NetworkCallbacks& t) { t.OnJoinedRoom(); });
 }
-void NetworkService::OnCreateRoomFailed(std::int32_t code, const std::string& message) {
-    Notify([&](NetworkCallbacks& t) { t.OnCreateRoomFailed(code, message); });
-}
-void NetworkService::OnJoinRoomFailed(std::int32_t code, const std::string& message) {
-    Notify([&](NetworkCallbacks& t) { t.OnJoinRoomFailed(code, message); });
-}
-void NetworkService::OnLeftRoom() {
-    DestroyInstantiatedObjects();
-    Notify([](NetworkCallbacks& t) { t.OnLeftRoom(); });
-}
-void NetworkService::OnPlayerEnteredRoom(const PlayerInfo& p) {
-    Notify([&](NetworkCallbacks& t) { t.OnPlayerEnteredRoom(p); });
-}
-void NetworkService::OnPlayerLeftRoom(const PlayerInfo& p) {
-    Notify([&](NetworkCallbacks& t) { t.OnPlayerLeftRoom(p); });
-}
-void NetworkService::OnMasterClientSwitched(const PlayerInfo& p) {
-    Notify([&](NetworkCallbacks& t) { t.OnMasterClientSwitched(p); });
-}
-void NetworkService::OnPlayerNicknameChanged(const PlayerInfo& p) {
-    Notify([&](NetworkCallbacks& t) { t.OnPlayerNicknameChanged(p); });
-}
-void NetworkService::OnRoomPropertiesChanged(const Properties& props) {
-    Notify([&](NetworkCallbacks& t) { t.OnRoomPropertiesUpdate(props); });
-}
+void NetworkService::OnLeftRoom() { DestroyInstantiatedObjects(); }
 void NetworkService::OnSceneChangeRequested(std::int32_t sceneIndex) {
     if (!m_Settings.automaticallySyncScene || sceneIndex == m_App.Scenes().ActiveSceneIndex()) return;
     SetMessageQueueRunning(false);
     m_App.Scenes().LoadScene(sceneIndex);
-}
-void NetworkService::OnEvent(const msg::Event& m) {
-    const MessageInfo info = InfoFrom(m.sender, nullptr);
-    Notify([&](NetworkCallbacks& t) { t.OnEvent(m.code, m.content, info.sender); });
 }
 
 // ---- views and objects
@@ -368,23 +313,7 @@ bool NetworkService::RaiseEvent(std::uint8_t code, const Value& content, bool re
         m_App.GetLog().Error("Event {} needs a room", code);
         return false;
     }
-    const std::int32_t local = LocalActor();
-    bool runHere = false;
-    if (!targetActors.empty()) {
-        runHere = std::erase(targetActors, local) > 0;
-        if (!targetActors.empty())
-            m_Client.RaiseEvent(msg::RaiseEvent{code, content, reliable, receivers, std::move(targetActors)});
-    } else if (receivers == EventReceivers::MasterClient && IsMasterClient()) {
-        runHere = true;
-    } else {
-        m_Client.RaiseEvent(msg::RaiseEvent{code, content, reliable, receivers, {}});
-        runHere = receivers == EventReceivers::All;
-    }
-    if (runHere) {
-        const MessageInfo info = InfoFrom(local, nullptr);
-        Notify([&](NetworkCallbacks& t) { t.OnEvent(code, content, info.sender); });
-    }
-    return true;
+    return m_Client.RaiseEvent(msg::RaiseEvent{code, content, reliable, receivers, std::move(targetActors)});
 }
 
 void NetworkService::OnStream(const msg::StreamData& m) {

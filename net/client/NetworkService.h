@@ -16,29 +16,6 @@
 
 namespace ew::net {
 
-// What the game hears from the service. Every method has an empty default.
-class NetworkCallbacks {
-public:
-    virtual ~NetworkCallbacks() = default;
-    virtual void OnConnectedToMaster() {}
-    virtual void OnConnectionFailed(DisconnectCause) {}  // the attempt to connect failed
-    virtual void OnDisconnected(DisconnectCause) {}      // an established connection ended
-    virtual void OnJoinedLobby() {}
-    virtual void OnLeftLobby() {}
-    virtual void OnRoomListUpdate(const std::vector<RoomListing>&) {}
-    virtual void OnCreatedRoom() {}
-    virtual void OnJoinedRoom() {}
-    virtual void OnCreateRoomFailed(std::int32_t /*code*/, const std::string& /*message*/) {}
-    virtual void OnJoinRoomFailed(std::int32_t /*code*/, const std::string& /*message*/) {}
-    virtual void OnLeftRoom() {}
-    virtual void OnPlayerEnteredRoom(const PlayerInfo&) {}
-    virtual void OnPlayerLeftRoom(const PlayerInfo&) {}
-    virtual void OnMasterClientSwitched(const PlayerInfo&) {}
-    virtual void OnPlayerNicknameChanged(const PlayerInfo&) {}
-    virtual void OnRoomPropertiesUpdate(const Properties&) {}
-    virtual void OnEvent(std::uint8_t /*code*/, const Value& /*content*/, const PlayerInfo& /*sender*/) {}
-};
-
 // Told when its object has been network-instantiated on this device (owner and data on the view).
 class InstantiateObserver {
 public:
@@ -123,8 +100,10 @@ public:
                     EventReceivers receivers = EventReceivers::Others, std::vector<std::int32_t> targetActors = {});
 
     // ---- callbacks
-    void AddCallbackTarget(NetworkCallbacks& target);
-    void RemoveCallbackTarget(NetworkCallbacks& target);
+    void AddCallbackTarget(NetworkCallbacks& target) { m_Client.AddCallbackTarget(target); }
+    void RemoveCallbackTarget(NetworkCallbacks& target) { m_Client.RemoveCallbackTarget(target); }
+    // Why the device is not in a room (see RoomClient::Failure).
+    const std::string& Failure() const { return m_Client.Failure(); }
 
     // For views and tests.
     RoomClient& Client() { return m_Client; }
@@ -146,31 +125,17 @@ private:
     void DestroyInstantiatedObjects();
     void SendStreams();
     MessageInfo InfoFrom(std::int32_t actor, NetworkView* view) const;
-    template <typename Fn> void Notify(Fn&& fn);
 
-    // RoomClientListener
+    // What the service does before the game hears of it.
     void OnConnectedToMaster() override;
-    void OnConnectionFailed(DisconnectCause cause) override;
-    void OnDisconnected(DisconnectCause cause) override;
-    void OnJoinedLobby() override;
-    void OnLeftLobby() override;
-    void OnRoomListUpdate(const std::vector<RoomListing>& rooms) override;
-    void OnCreatedRoom() override;
     void OnJoinedRoom() override;
-    void OnCreateRoomFailed(std::int32_t code, const std::string& message) override;
-    void OnJoinRoomFailed(std::int32_t code, const std::string& message) override;
     void OnLeftRoom() override;
-    void OnPlayerEnteredRoom(const PlayerInfo& p) override;
-    void OnPlayerLeftRoom(const PlayerInfo& p) override;
-    void OnMasterClientSwitched(const PlayerInfo& p) override;
-    void OnPlayerNicknameChanged(const PlayerInfo& p) override;
-    void OnRoomPropertiesChanged(const Properties& props) override;
+    // RoomClientListener
     void OnSceneChangeRequested(std::int32_t sceneIndex) override;
     void OnInstantiated(const msg::Instantiated& m) override;
     void OnDestroyed(std::int32_t viewId) override;
     void OnRpc(const msg::RpcCall& m) override;
     void OnStream(const msg::StreamData& m) override;
-    void OnEvent(const msg::Event& m) override;
 
     App& m_App;
     NetworkSettings m_Settings;
@@ -179,7 +144,6 @@ private:
     std::optional<RpcTable> m_Procedures;
     std::unordered_map<std::int32_t, Ref<NetworkView>> m_Views;
     std::unordered_map<std::int32_t, Ref<SceneObject>> m_Roots; // network-instantiated objects by view id
-    std::vector<NetworkCallbacks*> m_Targets;
     double m_NextStreamSend = 0.0;
 };
 

@@ -1,5 +1,7 @@
 #include "net/client/RoomClient.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace ew::net {
@@ -24,10 +26,53 @@ const PlayerInfo* RoomState::FindPlayer(std::int32_t actor) const {
 namespace {
 template <class... F> struct Overloaded : F... { using F::operator()...; };
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
+
+// In the player's words; the cause's name is for the log.
+std::string_view CauseText(DisconnectCause cause) {
+    switch (cause) {
+    case DisconnectCause::None: return "no reason given";
+    case DisconnectCause::ExceptionOnConnect: return "no answer";
+    case DisconnectCause::Exception: return "the network failed";
+    case DisconnectCause::DisconnectByServerTimeout: return "the room service stopped answering";
+    case DisconnectCause::DisconnectByClientTimeout: return "this device stopped answering";
+    case DisconnectCause::DisconnectByServerLogic: return "the room service closed the connection";
+    case DisconnectCause::DisconnectByClientLogic: return "this device disconnected";
+    case DisconnectCause::InvalidProtocolVersion: return "the room service speaks another protocol version";
+    }
+    return "unknown cause";
+}
+
 } // namespace
 
 RoomClient::RoomClient(ew::Log& log, ClientTransport& transport) : m_Log(log), m_Transport(transport) {
     m_Listener = &m_NoListener;
+}
+
+void RoomClient::AddCallbackTarget(NetworkCallbacks& target) {
+    if (std::find(m_Targets.begin(), m_Targets.end(), &target) == m_Targets.end()) m_Targets.push_back(&target);
+}
+
+void RoomClient::RemoveCallbackTarget(NetworkCallbacks& target) { std::erase(m_Targets, &target); }
+
+template <typename Fn> void RoomClient::Notify(Fn&& fn) {
+    fn(static_cast<NetworkCallbacks&>(*m_Listener));
+    // A callback may add or remove targets; each one still registered is told once.
+    const std::vector<NetworkCallbacks*> snapshot = m_Targets;
+    for (NetworkCallbacks* t : snapshot)
+        if (std::find(m_Targets.begin(), m_Targets.end(), t) != m_Targets.end()) fn(*t);
+}
+
+void RoomClient::Fail(std::string why) {
+    m_Log.Warning("Not in a room: {}", why);
+    m_Failure = std::move(why);
+}
+
+PlayerInfo RoomClient::Sender(std::int32_t actor) const {
+    if (m_Room)
+        if (const PlayerInfo* p = m_Room->FindPlayer(actor)) return *p;
+    PlayerInfo unknown;
+    unknown.actor = actor;
+    return unknown;
 }
 
 RoomClient::~RoomClient() {
@@ -62,16 +107,20 @@ void RoomClient::SetOfflineMode(bool offline) {
     m_Room.reset();
     m_ViewOwners.clear();
     m_InLobby = false;
-    if (wasInRoom) m_Listener->OnLeftRoom();
+    if (wasInRoom) Notify([](NetworkCallbacks& t) { t.OnLeftRoom(); });
 }
 
 bool RoomClient::Connect(const std::string& address, const std::string& appVersion) {
     if (m_State != ClientState::Disconnected || m_Offline) return false;
     m_AppVersion = appVersion;
+    m_Address = address;
+    m_Failure.clear();
+    m_Refusal.clear();
     m_State = ClientState::Initialising;
     if (!m_Transport.Connect(address)) {
         m_State = ClientState::Disconnected;
-        m_Log.Warning("Cannot connect to \"{}\"", address);
+        const std::string detail = m_Transport.LastError();
+        Fail(fmt::format("cannot connect to {}: {}", address, detail.empty() ? "the address cannot be used" : detail));
         return false;
     }
     return true;
@@ -107,13 +156,20 @@ void RoomClient::OnTransportReceived(Channel, std::span<const std::uint8_t> byte
         m_Log.Warning("Dropped malformed message from the server: {}", decoded.error);
         return;
     }
+    // The server closes the connection right after a refusal: its reason must outlive the queue.
+    if (const auto* refused = std::get_if<msg::Refused>(&*decoded.message)) {
+        m_Refusal = refused->message.empty() ? fmt::format("refusal {}", refused->code) : refused->message;
+        m_Log.Warning("The server refused the connection: {}", m_Refusal);
+        return;
+    }
     m_Queue.push_back(std::move(*decoded.message));
 }
 
 void RoomClient::OnTransportDisconnected(DisconnectCause cause) {
     const ClientState before = m_State;
     m_State = ClientState::Disconnected;
-    const bool wasInRoom = m_Room.has_value() && !m_LeavingRoom;
+    // A room we asked to leave is lost all the same when the link goes before the server confirms.
+    const bool wasInRoom = m_Room.has_value();
     if (!m_Queue.empty()) m_Log.Info("Connection closed with {} messages not yet processed", m_Queue.size());
     m_Queue.clear();
     m_Room.reset();
@@ -123,12 +179,20 @@ void RoomClient::OnTransportDisconnected(DisconnectCause cause) {
     m_StreamSequenceIn.clear();
     m_StreamSequenceOut.clear();
     if (before == ClientState::Disconnecting) cause = DisconnectCause::DisconnectByClientLogic;
-    if (before == ClientState::Initialising || before == ClientState::Connecting) {
-        if (cause == DisconnectCause::DisconnectByClientLogic) return m_Listener->OnDisconnected(cause);
-        return m_Listener->OnConnectionFailed(cause);
-    }
-    if (wasInRoom) m_Listener->OnLeftRoom();
-    m_Listener->OnDisconnected(cause);
+    const bool asked = cause == DisconnectCause::DisconnectByClientLogic;
+    const bool connecting = before == ClientState::Initialising || before == ClientState::Connecting;
+    if (!m_Refusal.empty()) Fail("refused by the room service: " + m_Refusal);
+    else if (asked) m_Failure = std::string(CauseText(cause));
+    else if (connecting) {
+        const std::string detail = m_Transport.LastError();
+        Fail(fmt::format("cannot reach the room service at {}: {}", m_Address,
+                         detail.empty() ? std::string(CauseText(cause)) : detail));
+    } else Fail(fmt::format("lost the connection to the room service: {}", CauseText(cause)));
+    m_Refusal.clear();
+    if (connecting && !asked) return Notify([&](NetworkCallbacks& t) { t.OnConnectionFailed(cause); });
+    if (connecting) return Notify([&](NetworkCallbacks& t) { t.OnDisconnected(cause); });
+    if (wasInRoom) Notify([](NetworkCallbacks& t) { t.OnLeftRoom(); });
+    Notify([&](NetworkCallbacks& t) { t.OnDisconnected(cause); });
 }
 
 void RoomClient::Service() {
@@ -158,20 +222,19 @@ void RoomClient::Dispatch(Message& message) {
         Overloaded{
             [&](msg::Welcome&) {
                 m_State = ClientState::Connected;
-                m_Listener->OnConnectedToMaster();
+                Notify([](NetworkCallbacks& t) { t.OnConnectedToMaster(); });
             },
-            [&](msg::Refused& m) { m_Log.Warning("The server refused the connection: {}", m.message); },
             [&](msg::LobbyJoined&) {
                 m_InLobby = true;
-                m_Listener->OnJoinedLobby();
+                Notify([](NetworkCallbacks& t) { t.OnJoinedLobby(); });
             },
             [&](msg::LobbyLeft&) {
                 m_InLobby = false;
-                m_Listener->OnLeftLobby();
+                Notify([](NetworkCallbacks& t) { t.OnLeftLobby(); });
             },
             [&](msg::RoomList& m) {
                 m_RoomList = std::move(m.rooms);
-                m_Listener->OnRoomListUpdate(m_RoomList);
+                Notify([&](NetworkCallbacks& t) { t.OnRoomListUpdate(m_RoomList); });
             },
             [&](msg::JoinedRoom& m) {
                 RoomState room;
@@ -192,16 +255,19 @@ void RoomClient::Dispatch(Message& message) {
                 m_StreamSequenceIn.clear();
                 m_StreamSequenceOut.clear();
                 m_NextViewSlot = 1;
-                if (m.created) m_Listener->OnCreatedRoom();
-                m_Listener->OnJoinedRoom();
+                m_Failure.clear();
+                if (m.created) Notify([](NetworkCallbacks& t) { t.OnCreatedRoom(); });
+                Notify([](NetworkCallbacks& t) { t.OnJoinedRoom(); });
             },
             [&](msg::OperationFailed& m) {
-                if (m.operation == Operation::CreateRoom) m_Listener->OnCreateRoomFailed(m.code, m.message);
-                else m_Listener->OnJoinRoomFailed(m.code, m.message);
+                const bool create = m.operation == Operation::CreateRoom;
+                Fail(fmt::format("could not {} room '{}': {}", create ? "create" : "join", m_RequestedRoom, m.message.empty() ? fmt::format("error {}", m.code) : m.message));
+                if (create) Notify([&](NetworkCallbacks& t) { t.OnCreateRoomFailed(m.code, m.message); });
+                else Notify([&](NetworkCallbacks& t) { t.OnJoinRoomFailed(m.code, m.message); });
             },
             [&](msg::PlayerJoined& m) {
                 m_Room->players.push_back(m.player);
-                m_Listener->OnPlayerEnteredRoom(m.player);
+                Notify([&](NetworkCallbacks& t) { t.OnPlayerEnteredRoom(m.player); });
             },
             [&](msg::PlayerLeft& m) {
                 auto it = std::find_if(m_Room->players.begin(), m_Room->players.end(),
@@ -209,17 +275,21 @@ void RoomClient::Dispatch(Message& message) {
                 if (it == m_Room->players.end()) return;
                 const PlayerInfo gone = *it;
                 m_Room->players.erase(it);
-                m_Listener->OnPlayerLeftRoom(gone);
+                Notify([&](NetworkCallbacks& t) { t.OnPlayerLeftRoom(gone); });
             },
             [&](msg::MasterChanged& m) {
                 m_Room->masterActor = m.actor;
-                if (const PlayerInfo* p = m_Room->FindPlayer(m.actor)) m_Listener->OnMasterClientSwitched(*p);
+                if (const PlayerInfo* p = m_Room->FindPlayer(m.actor)) {
+                    const PlayerInfo master = *p;
+                    Notify([&](NetworkCallbacks& t) { t.OnMasterClientSwitched(master); });
+                }
             },
             [&](msg::NicknameChanged& m) {
                 for (PlayerInfo& p : m_Room->players)
                     if (p.actor == m.actor) {
                         p.nickname = m.nickname;
-                        m_Listener->OnPlayerNicknameChanged(p);
+                        const PlayerInfo renamed = p;
+                        Notify([&](NetworkCallbacks& t) { t.OnPlayerNicknameChanged(renamed); });
                     }
             },
             [&](msg::SceneChanged& m) {
@@ -250,13 +320,18 @@ void RoomClient::Dispatch(Message& message) {
                 }
                 m_Listener->OnStream(m);
             },
-            [&](msg::Event& m) { m_Listener->OnEvent(m); },
-            [&](msg::LeftRoom&) {
+            [&](msg::Event& m) {
+                const PlayerInfo sender = Sender(m.sender);
+                Notify([&](NetworkCallbacks& t) { t.OnEvent(m.code, m.content, sender); });
+            },
+            [&](msg::LeftRoom& m) {
                 if (!m_Room) return;
                 m_Room.reset();
+                if (!m_LeavingRoom) Fail(fmt::format("the room service took this device out of the room ({})", m.cause));
+                else m_Failure = "left the room";
                 m_LeavingRoom = false;
                 m_ViewOwners.clear();
-                m_Listener->OnLeftRoom();
+                Notify([](NetworkCallbacks& t) { t.OnLeftRoom(); });
             },
             [&](msg::RoomPropertiesChanged& m) {
                 for (auto& [key, value] : m.properties) {
@@ -265,7 +340,7 @@ void RoomClient::Dispatch(Message& message) {
                     if (it != m_Room->customProperties.end()) it->second = value;
                     else m_Room->customProperties.emplace_back(key, value);
                 }
-                m_Listener->OnRoomPropertiesChanged(m.properties);
+                Notify([&](NetworkCallbacks& t) { t.OnRoomPropertiesUpdate(m.properties); });
             },
             [&](auto&) { m_Log.Warning("Dropped {} from the server: not a server message", MsgTypeName(type)); },
         },
@@ -309,6 +384,7 @@ void RoomClient::EnterOfflineRoom(const std::string& name, const RoomOptions& op
 
 bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options, std::optional<std::string> secret) {
     if (m_State != ClientState::Connected || m_Room) return false;
+    m_RequestedRoom = name;
     if (m_Offline) {
         EnterOfflineRoom(name, options, true);
         return true;
@@ -319,6 +395,7 @@ bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options,
 
 bool RoomClient::JoinRoom(const std::string& name, std::optional<std::string> secret) {
     if (m_State != ClientState::Connected || m_Room) return false;
+    m_RequestedRoom = name;
     if (m_Offline) {
         EnterOfflineRoom(name, RoomOptions{}, false);
         return true;
@@ -330,6 +407,7 @@ bool RoomClient::JoinRoom(const std::string& name, std::optional<std::string> se
 bool RoomClient::JoinOrCreateRoom(const std::string& name, const RoomOptions& options,
                                   std::optional<std::string> secret) {
     if (m_State != ClientState::Connected || m_Room) return false;
+    m_RequestedRoom = name;
     if (m_Offline) {
         EnterOfflineRoom(name, options, true);
         return true;
@@ -420,7 +498,22 @@ bool RoomClient::SendStream(std::int32_t viewId, ValueArray values) {
 
 bool RoomClient::RaiseEvent(const msg::RaiseEvent& m) {
     if (!InRoomOrWarn("RaiseEvent")) return false;
-    Send(m, m.reliable ? Channel::Reliable : Channel::Unreliable);
+    const std::int32_t local = m_Room->localActor;
+    bool here = false;
+    msg::RaiseEvent out = m;
+    if (!out.targetActors.empty()) {
+        here = std::erase(out.targetActors, local) > 0;
+        if (!out.targetActors.empty()) Send(out, out.reliable ? Channel::Reliable : Channel::Unreliable);
+    } else if (out.receivers == EventReceivers::MasterClient && m_Room->IsMaster()) {
+        here = true;
+    } else {
+        Send(out, out.reliable ? Channel::Reliable : Channel::Unreliable);
+        here = out.receivers == EventReceivers::All;
+    }
+    if (here) {
+        const PlayerInfo sender = Sender(local);
+        Notify([&](NetworkCallbacks& t) { t.OnEvent(m.code, m.content, sender); });
+    }
     return true;
 }
 

@@ -34,9 +34,11 @@ struct RoomState {
     bool IsMaster() const { return localActor == masterActor; }
 };
 
-class RoomClientListener {
+// What a device hears about its connection, its lobby and its room: the one list of callbacks,
+// for the game's components as for any other user of the client. Every method has an empty default.
+class NetworkCallbacks {
 public:
-    virtual ~RoomClientListener() = default;
+    virtual ~NetworkCallbacks() = default;
     virtual void OnConnectedToMaster() {}
     virtual void OnConnectionFailed(DisconnectCause) {} // never reached the server
     virtual void OnDisconnected(DisconnectCause) {}     // after a connection that had been made
@@ -47,18 +49,25 @@ public:
     virtual void OnJoinedRoom() {}
     virtual void OnCreateRoomFailed(std::int32_t /*code*/, const std::string& /*message*/) {}
     virtual void OnJoinRoomFailed(std::int32_t /*code*/, const std::string& /*message*/) {}
+    // The room is gone, however it went: asked for, kicked, or the connection lost.
     virtual void OnLeftRoom() {}
     virtual void OnPlayerEnteredRoom(const PlayerInfo&) {}
     virtual void OnPlayerLeftRoom(const PlayerInfo&) {}
     virtual void OnMasterClientSwitched(const PlayerInfo&) {}
     virtual void OnPlayerNicknameChanged(const PlayerInfo&) {}
-    virtual void OnRoomPropertiesChanged(const Properties&) {}
+    virtual void OnRoomPropertiesUpdate(const Properties&) {}
+    virtual void OnEvent(std::uint8_t /*code*/, const Value& /*content*/, const PlayerInfo& /*sender*/) {}
+};
+
+// The client's one listener also gets the room's object traffic, which the layer above turns into
+// scene objects. It hears every callback before the other targets do.
+class RoomClientListener : public NetworkCallbacks {
+public:
     virtual void OnSceneChangeRequested(std::int32_t /*sceneIndex*/) {}
     virtual void OnInstantiated(const msg::Instantiated&) {}
     virtual void OnDestroyed(std::int32_t /*viewId*/) {}
     virtual void OnRpc(const msg::RpcCall&) {}
     virtual void OnStream(const msg::StreamData&) {}
-    virtual void OnEvent(const msg::Event&) {}
 };
 
 class RoomClient final : private ClientEvents {
@@ -68,7 +77,14 @@ public:
     RoomClient(const RoomClient&) = delete;
     RoomClient& operator=(const RoomClient&) = delete;
 
-    void SetListener(RoomClientListener* listener) { m_Listener = listener; }
+    void SetListener(RoomClientListener* listener) { m_Listener = listener ? listener : &m_NoListener; }
+    // Further receivers of the callbacks, told in the order they were added.
+    void AddCallbackTarget(NetworkCallbacks& target);
+    void RemoveCallbackTarget(NetworkCallbacks& target);
+
+    // Why this device is not in a room: the server's refusal with its reason, a failed request, the
+    // connection that could not be made or was lost. Empty in a room, and before anything failed.
+    const std::string& Failure() const { return m_Failure; }
 
     // Settings sent with the greeting.
     void SetUserId(std::string userId) { m_UserId = std::move(userId); }
@@ -119,6 +135,7 @@ public:
     bool Destroy(std::int32_t viewId);
     bool SendRpc(const msg::Rpc& m);
     bool SendStream(std::int32_t viewId, ValueArray values);
+    // Receivers that include this device hear the event here at once.
     bool RaiseEvent(const msg::RaiseEvent& m);
 
     // Owner actor of a live instantiated view, the master for scene views, 0 when unknown.
@@ -134,11 +151,19 @@ private:
     void Send(const Message& message, Channel channel = Channel::Reliable);
     bool InRoomOrWarn(std::string_view what) const;
     void EnterOfflineRoom(const std::string& name, const RoomOptions& options, bool created);
+    template <typename Fn> void Notify(Fn&& fn);
+    void Fail(std::string why);
+    PlayerInfo Sender(std::int32_t actor) const;
 
     ew::Log& m_Log;
     ClientTransport& m_Transport;
     RoomClientListener* m_Listener = nullptr;
     RoomClientListener m_NoListener;
+    std::vector<NetworkCallbacks*> m_Targets;
+    std::string m_Address;
+    std::string m_Failure;
+    std::string m_Refusal; // the server's reason, until its closing of the connection arrives
+    std::string m_RequestedRoom;
 
     ClientState m_State = ClientState::Disconnected;
     bool m_Offline = false;

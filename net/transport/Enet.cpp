@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <charconv>
+#include <string>
 
 namespace ew::net {
 namespace {
@@ -171,14 +172,24 @@ void EnetClientTransport::Close() {
 
 bool EnetClientTransport::Connect(const std::string& text) {
     if (m_Host) return false;
+    m_LastError.clear();
     std::string hostName;
     std::uint16_t port = 0;
-    if (!ParseHostPort(text, hostName, port)) return false;
+    if (!ParseHostPort(text, hostName, port)) {
+        m_LastError = "'" + text + "' is not HOST:PORT";
+        return false;
+    }
     ENetAddress address{};
-    if (enet_address_set_host(&address, hostName.c_str()) != 0) return false;
+    if (enet_address_set_host(&address, hostName.c_str()) != 0) {
+        m_LastError = "the host name '" + hostName + "' does not resolve";
+        return false;
+    }
     address.port = port;
     m_Host = enet_host_create(nullptr, 1, kChannels, 0, 0);
-    if (!m_Host) return false;
+    if (!m_Host) {
+        m_LastError = "no UDP socket could be opened";
+        return false;
+    }
     m_Host->maximumPacketSize = m_Settings.maxPacketBytes;
     m_Peer = enet_host_connect(m_Host, &address, kChannels, 0);
     if (!m_Peer) {
@@ -228,7 +239,11 @@ void EnetClientTransport::Handle(ClientEvents& events, void* raw) {
         const enet_uint32 reason = event.data;
         m_Peer = nullptr;
         DisconnectCause cause = DisconnectCause::DisconnectByServerTimeout;
-        if (!wasConnected) cause = DisconnectCause::ExceptionOnConnect;
+        if (!wasConnected) {
+            cause = DisconnectCause::ExceptionOnConnect;
+            const std::uint32_t ms = m_Settings.timeoutMs;
+            m_LastError = "no answer within " + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms");
+        }
         else if (reason == kByServer) cause = DisconnectCause::DisconnectByServerLogic;
         else if (reason == kByProtocol) cause = DisconnectCause::InvalidProtocolVersion;
         m_Connected = false;

@@ -62,6 +62,7 @@ public:
     void Poll(ClientEvents& events) override;
     void Wait(ClientEvents& events, std::uint32_t timeoutMs);
     void Flush() override;
+    std::string LastError() const override { return m_LastError; }
 
 private:
     void Handle(ClientEvents& events, void* event);
@@ -72,6 +73,7 @@ private:
     _ENetPeer* m_Peer = nullptr;
     bool m_Connected = false;
     bool m_LocalDisconnect = false;
+    std::string m_LastError;
 };
 
 } // namespace ew::net

@@ -67,6 +67,8 @@ public:
     virtual void Disconnect() = 0;
     virtual void Poll(ClientEvents& events) = 0;
     virtual void Flush() {}
+    // Why the last connection could not be made, in words, when the transport can tell.
+    virtual std::string LastError() const { return {}; }
 };
 
 } // namespace ew::net

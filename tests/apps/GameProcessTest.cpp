@@ -43,6 +43,56 @@ TEST(GameProcessTest, HelpListsTheOptionsAndABadServerAddressIsRefused) {
     EXPECT_NE(bad.Output().find("is not HOST:PORT"), std::string::npos) << bad.Output();
 }
 
+TEST(GameProcessTest, OptionsThatCannotWorkAreRefusedWithTheReason) {
+    const DataDir data("options");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string says;
+    };
+    const std::string dir = data.path.string();
+    const Case cases[] = {
+        {{"--seconds", "nan", "--data-dir", dir}, 2, "emberwild: --seconds takes seconds from 0.001 to 86400, not nan"},
+        {{"--seconds", "0", "--data-dir", dir}, 2, "emberwild: --seconds takes seconds from 0.001 to 86400, not 0"},
+        {{"--status-interval", "nan", "--data-dir", dir}, 2, "emberwild: --status-interval takes seconds from 0.1"},
+        {{"--room", "", "--data-dir", dir}, 2, "emberwild: --room needs a name"},
+        {{"--data-dir", "/proc/version"}, 1, "emberwild: cannot keep the device's files in '/proc/version': "},
+        {{"--data-dir", "/proc/emberwild"}, 1, "emberwild: cannot keep the device's files in '/proc/emberwild': "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Process game;
+        ASSERT_TRUE(game.Start("emberwild", args));
+        EXPECT_EQ(game.WaitExit(20.0), c.code) << c.says << "\n" << game.Output();
+        EXPECT_NE(game.Output().find(c.says), std::string::npos) << game.Output();
+        EXPECT_EQ(game.Output().find("enters room"), std::string::npos) << game.Output();
+    }
+}
+
+TEST(GameProcessTest, AHostThatDoesNotResolveEndsTheRunAtOnceSayingSo) {
+    const DataDir data("unresolved");
+    Process game;
+    // No --seconds: the device must not wait for ever in the menu.
+    ASSERT_TRUE(game.Start("emberwild", {"--server", "emberwild.invalid:27015", "--headless", "--data-dir",
+                                         data.path.string()}));
+    ASSERT_EQ(game.WaitExit(20.0), 1) << game.Output();
+    EXPECT_NE(game.Output().find("emberwild: never entered room 'Island': cannot connect to emberwild.invalid:27015: "
+                                 "the host name 'emberwild.invalid' does not resolve"),
+              std::string::npos)
+        << game.Output();
+    EXPECT_EQ(game.Output().find("status:"), std::string::npos) << game.Output();
+}
+
+TEST(GameProcessTest, TheRoomsCreatorSetsTheHourOfTheIsland) {
+    const DataDir data("hour");
+    Process game;
+    ASSERT_TRUE(game.Start("emberwild", {"--headless", "--hour", "21", "--seconds", "2", "--data-dir", data.path.string()}));
+    ASSERT_EQ(game.WaitExit(30.0), 0) << game.Output();
+    EXPECT_NE(game.Output().find("emberwild: the island's time of day starts at hour 21"), std::string::npos)
+        << game.Output();
+}
+
 TEST(GameProcessTest, OnItsOwnItHostsARoomLetsTheBotPlayAndStopsOnASignal) {
     DataDir data("solo");
     Process game;
@@ -97,13 +147,18 @@ TEST(GameProcessTest, TwoDevicesOverUdpSeeEachOtherMoveInTheSameRoom) {
     Process a, b;
     const auto args = [&](const std::string& nickname, const DataDir& data, const std::string& seed) {
         return std::vector<std::string>{"--server", address, "--room",     "Meadow", "--nickname",
-                                        nickname,  "--bot",  "--seconds", "20",     "--headless",
+                                        nickname,  "--bot",  "--seconds", "60",     "--headless",
                                         "--seed",  seed,     "--data-dir", data.path.string()};
     };
     // The same seed: it drives the bots, it does not make the two devices one player.
     ASSERT_TRUE(a.Start("emberwild", args("Ann", dataA, "7")));
     ASSERT_TRUE(b.Start("emberwild", args("Bob", dataB, "7")));
-    const std::optional<int> codeA = a.WaitExit(55.0), codeB = b.WaitExit(5.0);
+    // Done as soon as each has seen the other move; --seconds only bounds a run that goes wrong.
+    EXPECT_TRUE(a.WaitFor("emberwild: saw 1 other player move", 50.0)) << a.Output();
+    EXPECT_TRUE(b.WaitFor("emberwild: saw 1 other player move", 50.0)) << b.Output();
+    a.Signal(SIGTERM);
+    b.Signal(SIGTERM);
+    const std::optional<int> codeA = a.WaitExit(20.0), codeB = b.WaitExit(20.0);
     EXPECT_EQ(codeA, 0) << a.Output();
     EXPECT_EQ(codeB, 0) << b.Output();
     for (Process* device : {&a, &b}) {

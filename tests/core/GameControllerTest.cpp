@@ -364,6 +364,31 @@ TEST(GameController, ALostConnectionLeavesTheDisconnectedNotice) {
     EXPECT_FALSE(g.Device(1).Prefs().HasKey("disconnected"));
 }
 
+TEST(GameController, LosingTheLinkWhileLeavingARoomWithoutItsCreatorStillEndsInTheMenu) {
+    GameRoom g(1);
+    g.EnterMap();
+    CuttableDevice d(g.room, g.setup);
+    auto step = [&]() {
+        g.room.Step();
+        d.app.Step(testkit::TestRoom::kFrame);
+    };
+    game::MultiplayerConnector::Instance(d.app).Connect();
+    for (int i = 0; i < 6; ++i) step();
+    d.net->JoinRoom("R");
+    for (int i = 0; i < 8; ++i) step();
+    ASSERT_EQ(d.app.Scenes().ActiveSceneIndex(), 1);
+
+    // The creator goes; the controller marks the server off and asks to leave, and the link drops
+    // before the server can answer.
+    g.room[0].net.LeaveRoom();
+    for (int i = 0; i < 20 && !d.app.Prefs().HasKey("serveroff"); ++i) step();
+    ASSERT_EQ(d.app.Prefs().GetInt("serveroff", 0), 1);
+    g.room.Network().Sever(d.wire.Id());
+    for (int i = 0; i < 8; ++i) step();
+    EXPECT_EQ(d.app.Scenes().ActiveSceneIndex(), 0);
+    EXPECT_FALSE(d.net->InRoom());
+}
+
 TEST(GameController, TheMasterStreamsTheTimeOfDay) {
     GameRoom g(2);
     g.EnterMap();

@@ -444,6 +444,36 @@ TEST(NetworkService, CustomEventsReachTheirReceivers) {
     room[2].net.RemoveCallbackTarget(e2);
 }
 
+TEST(NetworkService, ARefusalReachesTheDeviceWithTheServersReason) {
+    TestRoom room(1);
+    struct Failures : NetworkCallbacks {
+        std::vector<std::string> seen;
+        void OnConnectionFailed(DisconnectCause c) override { seen.push_back(std::string(DisconnectCauseName(c))); }
+    } failures;
+    NetDevice& d = room[0];
+    d.net.AddCallbackTarget(failures);
+    // The server refuses the greeting and closes the connection: the reason must not go with it.
+    d.net.SetNickname(std::string(100, 'n'));
+    d.net.ConnectUsingSettings(TestRoom::kAppVersion);
+    room.Settle();
+    EXPECT_EQ(failures.seen, std::vector<std::string>{"DisconnectByServerLogic"});
+    const std::string refused = "refused by the room service: ";
+    ASSERT_EQ(d.net.Failure().rfind(refused, 0), 0u) << d.net.Failure();
+    EXPECT_GT(d.net.Failure().size(), refused.size()) << "no reason after the refusal";
+    EXPECT_EQ(d.net.Failure().find("DisconnectBy"), std::string::npos) << d.net.Failure();
+    d.net.RemoveCallbackTarget(failures);
+
+    // A refused request keeps the server's reason too, until the device is in a room.
+    d.net.SetNickname("Ann");
+    room.ConnectAll();
+    ASSERT_TRUE(d.net.JoinRoom("Missing"));
+    room.Settle();
+    EXPECT_EQ(d.net.Failure(), "could not join room 'Missing': Room does not exist");
+    room.EnterRoom("Here");
+    EXPECT_TRUE(d.net.InRoom());
+    EXPECT_EQ(d.net.Failure(), "");
+}
+
 namespace {
 
 // A receiver that takes nothing, like the kick.

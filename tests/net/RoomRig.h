@@ -61,7 +61,9 @@ struct Peer : RoomClientListener {
     void OnStream(const msg::StreamData& m) override {
         Add(fmt::format("stream {} from {} {}", m.viewId, m.sender, Value(m.values).ToString()));
     }
-    void OnEvent(const msg::Event& m) override { Add(fmt::format("event {} from {} {}", m.code, m.sender, m.content.ToString())); }
+    void OnEvent(std::uint8_t code, const Value& content, const PlayerInfo& sender) override {
+        Add(fmt::format("event {} from {} {}", code, sender.actor, content.ToString()));
+    }
 
     void Add(std::string line) { lines.push_back(std::move(line)); }
     bool Saw(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }

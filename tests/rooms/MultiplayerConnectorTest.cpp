@@ -204,7 +204,8 @@ TEST(MultiplayerConnector, FailuresAreLoggedWithTheirCause) {
     d.net.Settings().serverAddress = "loop:nowhere";
     MultiplayerConnector::Instance(d.app).Connect();
     room.Settle();
-    EXPECT_TRUE(d.log.Contains(LogLevel::Warning, "MultiplayerConnector: OnConnectionFailed: ExceptionOnConnect"));
+    EXPECT_TRUE(d.log.Contains(LogLevel::Warning, "MultiplayerConnector: OnConnectionFailed: ExceptionOnConnect "
+                                                  "(cannot reach the room service at loop:nowhere: no answer)"));
     EXPECT_FALSE(d.log.Contains("Couldn't connect to server"));
     EXPECT_EQ(d.app.Scenes().ActiveSceneIndex(), 0);
 }
@@ -324,8 +325,40 @@ TEST(MultiplayerConnector, ALostConnectionIsAWarningAndEndsInTheMenu) {
 
     room.Network().Sever(d.wire.Id());
     step(6);
-    EXPECT_TRUE(d.log.Contains(LogLevel::Warning, "MultiplayerConnector: OnDisconnected: DisconnectByServerTimeout"));
+    EXPECT_TRUE(d.log.Contains(LogLevel::Warning, "MultiplayerConnector: OnDisconnected: DisconnectByServerTimeout "
+                                                  "(lost the connection to the room service: the room service "
+                                                  "stopped answering)"));
     EXPECT_TRUE(d.log.Contains(LogLevel::Info, "MultiplayerConnector: left the room; loading the menu"));
     EXPECT_EQ(d.app.Scenes().ActiveSceneIndex(), 0);
     EXPECT_FALSE(MultiplayerConnector::IsConnected(d.app));
+}
+
+TEST(MultiplayerConnector, ALinkLostWhileLeavingTheRoomStillEndsInTheMenu) {
+    TestRoom room(1);
+    BuildGame(room);
+    StartInMenu(room);
+    CuttableDevice d(room);
+    auto step = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            room.Step();
+            d.app.Step(TestRoom::kFrame);
+        }
+    };
+    ConnectAndJoinLobby(room);
+    MultiplayerConnector::Instance(d.app).Connect();
+    step(6);
+    room[0].net.CreateRoom("R", GameRoom());
+    step(6);
+    d.net->JoinRoom("R");
+    step(6);
+    ASSERT_EQ(d.app.Scenes().ActiveSceneIndex(), 1);
+
+    // As the game controller does when the room's creator goes: it asks to leave, and then the
+    // link drops before the server's answer arrives.
+    ASSERT_TRUE(d.net->LeaveRoom());
+    room.Network().Sever(d.wire.Id());
+    step(6);
+    EXPECT_EQ(d.log.Count("MultiplayerConnector: left the room; loading the menu"), 1);
+    EXPECT_EQ(d.app.Scenes().ActiveSceneIndex(), 0);
+    EXPECT_FALSE(d.net->InRoom());
 }

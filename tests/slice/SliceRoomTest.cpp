@@ -90,7 +90,7 @@ TEST(SliceRoomTest, AFullRoomLeavesThePlayerInTheMenuWithTheReason) {
     EXPECT_FALSE(s.Enter(1));
     content::RoomEntry* entry = content::FindRoomEntry(s.Device(1));
     ASSERT_NE(entry, nullptr);
-    EXPECT_FALSE(entry->Failure().empty());
+    EXPECT_NE(s.room[1].net.Failure().find("could not join room 'Slice'"), std::string::npos) << s.room[1].net.Failure();
     EXPECT_FALSE(s.room[1].net.InRoom());
     EXPECT_EQ(s.Device(1).Scenes().ActiveSceneIndex(), content::kMenuSceneIndex);
     EXPECT_EQ(s.room[1].log.Count("[RoomEntry] - Room 'Slice' could not be joined"), 1);
