@@ -208,11 +208,15 @@ InventoryScreen BuildInventoryScreen(Scene& scene, std::shared_ptr<const game::I
     Container(scene, "Inventory", inventoryContent, {-100.f, 0.f}, kInventorySlots, kInventoryColumns)
         .m_Window = Ref<Window>(inventoryWindow);
     const auto equipment = EquipmentContainerNames();
-    // The equipment places share a panel that reports their changes and sounds the putting on.
-    SceneObject& equipmentPanel = Node(scene, "EquipmentPanel", inventoryContent, {0.f, 0.f}, {700.f, 420.f});
+    // The equipment places, at the grid's right, open and close with it. Their panel stays awake
+    // while closed (only its content sleeps), so it hears every change of the places.
+    game::Window& equipmentWindow = WindowObject(scene, "EquipmentPanel", root, {150.f, 40.f}, {kSlotStep, 300.f},
+                                                 Trigger::InventoryOpened, ET::InventoryState::Normal);
+    SceneObject& equipmentPanel = equipmentWindow.GetObject();
     for (size_t i = 0; i < equipment.size(); ++i) {
-        const Vector2 at{270.f, 105.f - static_cast<float>(i) * kSlotStep};
-        Container(scene, equipment[i], equipmentPanel, at, 1, 1, {equipment[i]}).m_Window = Ref<Window>(inventoryWindow);
+        const Vector2 at{0.f, 105.f - static_cast<float>(i) * kSlotStep};
+        Container(scene, equipment[i], *equipmentWindow.Content(), at, 1, 1, {equipment[i]}).m_Window =
+            Ref<Window>(equipmentWindow);
     }
     auto& equipSource = equipmentPanel.AddComponent<AudioSource>();
     equipSource.SetSpatial(false);
