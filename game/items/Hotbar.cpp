@@ -63,7 +63,6 @@ void Hotbar::SetPlayer() {
     Image& frame = AddImage(frameObject, m_FrameSprite, m_FrameColor, false);
     frameObject.SetActive(false);
     m_Frame = Ref<Image>(frame);
-    m_SelectedSlot.Reset();
 
     player->EquippedItem.AddChangeListener(Callback<>(*this, &Hotbar::On_ItemChanged));
     // The aim buttons start as the hands are: empty until a ranged item is taken.
