@@ -85,7 +85,7 @@ TEST(SoundSet, NoClipPlaysTwiceInARowWhenTheLastIsExcludedAndASequenceCycles) {
     set.m_PitchRange = {0.9f, 1.1f};
     for (int i = 0; i < 20; ++i) {
         set.Play(ItemSelectionMethod::Randomly, &source, 0.5f);
-        const VoiceParams& p = device.audio.Starts().back().params;
+        const VoiceParams p = device.audio.Starts().back().params;
         EXPECT_GE(p.volume, 0.2f - 1e-5f);
         EXPECT_LE(p.volume, 0.3f + 1e-5f);
         EXPECT_GE(source.Pitch(), 0.9f);
