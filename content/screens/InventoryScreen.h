@@ -41,8 +41,8 @@ struct InventoryScreen {
     game::CharacterEquipment* characterEquipment = nullptr;
 };
 
-// The sprite of the hotbar's selection frame.
-inline constexpr const char* kHotbarFrameSprite = "UI/SelectionFrame";
+// The sprite of the hotbar's selection frame: drawn as a slot's frame, in the frame's colour.
+inline constexpr const char* kHotbarFrameSprite = "UI/SelectedSlot";
 
 // The equipment places, in the order of the equipment record.
 std::vector<std::string> EquipmentContainerNames();
