@@ -4,6 +4,8 @@
 #include "engine/core/Core.h"
 #include "engine/ui/Ui.h"
 #include "game/core/GameStatics.h"
+#include "game/items/Hotbar.h"
+#include "game/items/Slot.h"
 
 #include <cmath>
 
@@ -158,8 +160,14 @@ void PlayerBot::NextGesture() {
     const float pick = m_Random.Value();
     Action next = m_Crouched && pick < 0.5f ? Action::Crouch
                   : pick < 0.55f           ? Action::Look
-                  : pick < 0.8f            ? Action::Jump
+                  : pick < 0.75f           ? Action::Jump
+                  : pick < 0.85f           ? Action::Hotbar
                                            : Action::Crouch;
+    if (next == Action::Hotbar) {
+        m_Gesture = Stroke{Action::Hotbar, m_Random.Range(0.5f, 1.5f)};
+        if (!m_ButtonFinger.down) TapHotbarSlot();
+        return;
+    }
     if (next == Action::Look) {
         auto start = LookStart();
         if (!start) {
@@ -188,6 +196,23 @@ void PlayerBot::NextGesture() {
         ++m_Tally.crouches;
         m_Crouched = !m_Crouched;
     }
+}
+
+bool PlayerBot::TapHotbarSlot() {
+    auto* hotbar = GetApp().Scenes().ActiveScene().FindFirstComponent<game::Hotbar>();
+    const int count = hotbar ? static_cast<int>(hotbar->HotbarSlots().size()) : 0;
+    if (count < 2) return false;
+    // Any slot but the one in hand.
+    int slot = m_Random.Range(0, count - 1);
+    if (slot >= hotbar->GetSelectedItemIndex()) ++slot;
+    game::Slot* target = hotbar->HotbarSlots()[static_cast<std::size_t>(slot)].Get();
+    auto* node = target ? target->GetObject().GetComponent<RectNode>() : nullptr;
+    if (!node || !target->GetObject().ActiveInHierarchy()) return false;
+    Down(m_ButtonFinger, node->ScreenCenter());
+    m_ButtonFrames = 0;
+    ++m_Tally.hotbarTaps;
+    m_Tally.lastHotbarSlot = slot;
+    return true;
 }
 
 PlayerBot& StartPlayerBot(App& app, std::uint32_t seed) {

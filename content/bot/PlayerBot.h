@@ -23,7 +23,7 @@ namespace ew::content {
 
 class PlayerBot final : public Component {
 public:
-    enum class Action : std::uint8_t { Idle, Walk, Look, Jump, Crouch };
+    enum class Action : std::uint8_t { Idle, Walk, Look, Jump, Crouch, Hotbar };
 
     // What it has done so far.
     struct Tally {
@@ -32,6 +32,8 @@ public:
         int looks = 0;    // look-area drags
         int jumps = 0;    // taps on Jump
         int crouches = 0; // taps on Crouch (down or up again)
+        int hotbarTaps = 0;     // taps on a hotbar slot other than the selected one
+        int lastHotbarSlot = -1; // the slot last tapped
     };
 
     void SetSeed(std::uint32_t seed) { m_Random.SetSeed(seed); }
@@ -62,6 +64,8 @@ private:
     void SteerStick();
     void NextGesture();
     void DragLook(float dt);
+    // Taps a hotbar slot other than the selected one; false when there is none on screen.
+    bool TapHotbarSlot();
     // A point where a finger lands on the look area and nothing else.
     std::optional<Vector2> LookStart() const;
     // Where a control's centre is on screen; none when it is not there.

@@ -2,6 +2,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
 #include "engine/math/Color.h"
 #include "engine/physics/CharacterController.h"
@@ -12,8 +13,10 @@
 #include "engine/ui/Text.h"
 #include "game/core/PlayerEventHandler.h"
 #include "game/player/CCDrivenController.h"
+#include "game/player/FootstepPlayer.h"
 #include "game/player/MouseLook.h"
 #include "game/player/PlayerManager.h"
+#include "game/player/PlayerStats.h"
 #include "game/player/RaycastManager.h"
 #include "net/client/NetworkView.h"
 
@@ -153,6 +156,15 @@ void BuildPlayer(SceneObject& root) {
     manager.characterController = Ref<game::CCDrivenController>(motor);
     manager.raycastManager = Ref<game::RaycastManager>(rays);
     view.AddObserved(manager);
+    manager.playerStats = Ref<game::PlayerStats>(root.AddComponent<game::PlayerStats>());
+
+    // Steps, jumps and landings from the ground under the feet; never the player's own capsule.
+    auto& voice = root.AddComponent<AudioSource>();
+    voice.SetSpatial(true);
+    voice.SetMinDistance(3.f);
+    auto& footsteps = root.AddComponent<game::FootstepPlayer>();
+    footsteps.m_AudioSource = Ref<AudioSource>(voice);
+    footsteps.m_Mask = notPlayers;
 
     SceneObject& lookRoot = Child(root, "Look Root", Vector3(0.f, kPlayerEyeHeight, 0.f));
     // The owner's only: the player manager switches it on.

@@ -3,6 +3,7 @@
 #include "content/island/IslandNavigation.h"
 #include "content/island/IslandScene.h"
 #include "content/player/PlayerTemplate.h"
+#include "content/player/Surfaces.h"
 #include "content/scenes/GameContent.h"
 #include "content/scenes/GameControls.h"
 #include "content/screens/InventoryScreen.h"
@@ -12,8 +13,12 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "game/core/AudioUtils.h"
 #include "game/core/GameController.h"
 #include "game/core/SpawnPoint.h"
+#include "game/items/CharacterEquipment.h"
+#include "game/items/Hotbar.h"
+#include "game/player/SurfaceDatabase.h"
 #include "game/player/InputManager.h"
 #include "game/player/PlayerInputHandler.h"
 #include "net/client/NetworkView.h"
@@ -32,6 +37,7 @@ void BuildRocks(Scene& scene, const IslandMap& map) {
         auto& box = rock.AddComponent<BoxCollider>();
         box.SetSize(size);
         box.SetCenter(Vector3(0.f, size.y * 0.5f - 0.3f, 0.f));
+        rock.AddComponent<game::SurfaceIdentity>().m_Texture = "Rock";
         SceneObject& model = scene.CreateObject("Model", &rock);
         model.GetTransform().SetLocalPosition(Vector3(0.f, -0.2f * r.scale, 0.f));
         model.GetTransform().SetLocalScale(Vector3(1.4f, 1.1f, 1.2f) * r.scale);
@@ -94,10 +100,16 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     controller.m_ItemDatabase = GameItemDatabase(app);
     controller.mainCamera = Ref<Camera>(camera);
     controller.playerInputHandler = Ref<game::PlayerInputHandler>(input);
+    controller.m_SurfaceDatabase = MakeSurfaceDatabase();
+    SceneObject& audioObject = scene.CreateObject("Audio", &controllerObject);
+    audioObject.AddComponent<AudioSource>().SetSpatial(false);
+    audioObject.AddComponent<game::AudioUtils>();
 
     // The interface: the inventory screen, with the on-screen controls in its control group, which
     // sits behind the windows and the hotbar so that the look area never covers them.
     InventoryScreen screen = BuildInventoryScreen(scene, GameItemDatabase(app));
+    controller.hotbar = Ref<game::Hotbar>(screen.hotbar);
+    controller.characterEquipment = Ref<game::CharacterEquipment>(screen.characterEquipment);
     Transform* group = screen.root->GetTransform().Find("ControlButtons");
     if (!group) {
         app.GetLog().Error("[MapScene] - The inventory screen has no control group; no on-screen controls");
@@ -106,6 +118,8 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     group->SetAsFirstSibling();
     GameControls controls = BuildGameControls(scene, group->GetObject());
     input.BindButtons(*controls.root);
+    if (Transform* aim = controls.root->GetTransform().Find(ControlButtonObject("Aim")))
+        screen.hotbar->m_AimButtons.emplace_back(aim->GetObject());
 }
 
 } // namespace ew::content

@@ -1,5 +1,8 @@
 #include "content/screens/InventoryScreen.h"
 
+#include "content/audio/Synth.h"
+#include "content/player/PlayerTemplate.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
@@ -9,6 +12,9 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/core/GUIController.h"
+#include "game/items/CharacterEquipment.h"
+#include "game/items/Hotbar.h"
+#include "game/items/StartupItems.h"
 #include "game/frontend/LogTemplate.h"
 #include "game/frontend/MessageDisplayer.h"
 #include "game/items/InventoryController.h"
@@ -133,6 +139,35 @@ Button& TextButton(Scene& scene, const std::string& name, const std::string& lab
     return button;
 }
 
+// Cloth rustles for putting a piece on.
+game::SoundPlayer EquipSounds() {
+    game::SoundPlayer set;
+    for (int i = 0; i < 3; ++i)
+        set.m_Sounds.push_back(SynthClip("UI/Equip " + std::to_string(i + 1),
+                                         {.length = 0.22f + 0.03f * static_cast<float>(i), .smoothing = 0.12f,
+                                          .decay = 0.08f, .gain = 0.5f},
+                                         0xE0u + static_cast<std::uint32_t>(i)));
+    set.m_VolumeRange = {0.8f, 1.f};
+    set.m_PitchRange = {0.95f, 1.05f};
+    return set;
+}
+
+// The inventory opens with a rising blip and closes with a falling one.
+AudioClipPtr InventoryClip(bool open) {
+    const SynthVoice voice{.length = 0.12f, .smoothing = 0.3f, .tone = open ? 520.f : 780.f,
+                           .toneEnd = open ? 780.f : 520.f, .toneMix = 0.85f, .decay = 0.06f, .gain = 0.5f};
+    return SynthClip(open ? "UI/Inventory Open" : "UI/Inventory Close", voice, open ? 0x0Bu : 0x0Cu);
+}
+
+// Shows worn armour on the player's body: one piece per armour model but the underwear, by id.
+game::CharacterEquipment& AddCharacterEquipment(SceneObject& root) {
+    auto& equipment = root.AddComponent<game::CharacterEquipment>();
+    const std::vector<std::string> models = PlayerEquipmentNames();
+    for (std::size_t id = 0; id + 1 < models.size(); ++id)
+        equipment.m_EquipmentPieces.push_back({.m_ItemID = static_cast<std::int32_t>(id), .m_ItemName = models[id]});
+    return equipment;
+}
+
 } // namespace
 
 std::vector<std::string> EquipmentContainerNames() { return {"Headgear", "Torso", "Legwear", "Footwear"}; }
@@ -173,10 +208,21 @@ InventoryScreen BuildInventoryScreen(Scene& scene, std::shared_ptr<const game::I
     Container(scene, "Inventory", inventoryContent, {-100.f, 0.f}, kInventorySlots, kInventoryColumns)
         .m_Window = Ref<Window>(inventoryWindow);
     const auto equipment = EquipmentContainerNames();
+    // The equipment places, at the grid's right, open and close with it. Their panel stays awake
+    // while closed (only its content sleeps), so it hears every change of the places.
+    game::Window& equipmentWindow = WindowObject(scene, "EquipmentPanel", root, {150.f, 40.f}, {kSlotStep, 300.f},
+                                                 Trigger::InventoryOpened, ET::InventoryState::Normal);
+    SceneObject& equipmentPanel = equipmentWindow.GetObject();
     for (size_t i = 0; i < equipment.size(); ++i) {
-        const Vector2 at{270.f, 105.f - static_cast<float>(i) * kSlotStep};
-        Container(scene, equipment[i], inventoryContent, at, 1, 1, {equipment[i]}).m_Window = Ref<Window>(inventoryWindow);
+        const Vector2 at{0.f, 105.f - static_cast<float>(i) * kSlotStep};
+        Container(scene, equipment[i], *equipmentWindow.Content(), at, 1, 1, {equipment[i]}).m_Window =
+            Ref<Window>(equipmentWindow);
     }
+    auto& equipSource = equipmentPanel.AddComponent<AudioSource>();
+    equipSource.SetSpatial(false);
+    auto& equipmentHandler = equipmentPanel.AddComponent<game::CharacterEquipmentHandler>();
+    equipmentHandler.m_AudioSource = Ref<AudioSource>(equipSource);
+    equipmentHandler.m_EquipAudio = EquipSounds();
 
     // A storage box or a creature's loot, beside the inventory.
     game::Window& lootWindow = WindowObject(scene, "LootWindow", root, {420.f, 40.f}, {360.f, 300.f},
@@ -186,7 +232,9 @@ InventoryScreen BuildInventoryScreen(Scene& scene, std::shared_ptr<const game::I
 
     // The hotbar is always on screen (hidden only while building or dead).
     SceneObject& hotbarPanel = Node(scene, "HotbarPanel", root, {0.f, -310.f}, {kHotbarSlots * kSlotStep, kSlotStep});
-    Container(scene, "Hotbar", hotbarPanel, {0.f, 0.f}, kHotbarSlots, kHotbarSlots);
+    game::ItemContainer& hotbarContainer = Container(scene, "Hotbar", hotbarPanel, {0.f, 0.f}, kHotbarSlots, kHotbarSlots);
+    screen.hotbar = &hotbarContainer.GetObject().AddComponent<game::Hotbar>();
+    screen.hotbar->m_FrameSprite = kHotbarFrameSprite;
 
     Button& closeButton = TextButton(scene, "CloseButton", "X", root, {600.f, 320.f}, {60.f, 60.f});
     closeButton.GetObject().SetActive(false);
@@ -203,6 +251,12 @@ InventoryScreen BuildInventoryScreen(Scene& scene, std::shared_ptr<const game::I
     screen.messages->m_LogTemplate = MessageLineTemplate();
 
     screen.dragHandler = &root.AddComponent<game::ItemDragHandler>();
+
+    screen.gui->m_InventoryOpenClip = InventoryClip(true);
+    screen.gui->m_InventoryCloseClip = InventoryClip(false);
+    screen.characterEquipment = &AddCharacterEquipment(root);
+    auto& startup = root.AddComponent<game::StartupItems>();
+    startup.m_HotbarItems = {{"Stone Axe", 1}, {"Torch", 1}};
 
     auto& inventory = root.AddComponent<game::InventoryController>();
     inventory.m_ItemDatabase = std::move(itemDatabase);

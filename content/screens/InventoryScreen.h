@@ -4,7 +4,8 @@
 // on-screen control buttons and the message list, and the controllers that drive them. Everything
 // is found by name: "Inventory", "Hotbar", "Headgear", "Torso", "Legwear", "Footwear", "Loot"
 // (containers), "InventoryWindow", "LootWindow", "CloseButton", "CraftButton", "ControlButtons",
-// "HotbarPanel", "MessageList".
+// "HotbarPanel", "EquipmentPanel", "MessageList". The player starts with the starting item and a
+// torch in the hotbar.
 #include "engine/core/ObjectTemplates.h"
 #include "game/items/ItemDatabase.h"
 
@@ -19,7 +20,9 @@ class SceneObject;
 } // namespace ew
 
 namespace ew::game {
+class CharacterEquipment;
 class GUIController;
+class Hotbar;
 class InventoryController;
 class ItemContainer;
 class ItemDragHandler;
@@ -34,7 +37,12 @@ struct InventoryScreen {
     game::InventoryController* inventory = nullptr;
     game::ItemDragHandler* dragHandler = nullptr;
     game::MessageDisplayer* messages = nullptr;
+    game::Hotbar* hotbar = nullptr;
+    game::CharacterEquipment* characterEquipment = nullptr;
 };
+
+// The sprite of the hotbar's selection frame: drawn as a slot's frame, in the frame's colour.
+inline constexpr const char* kHotbarFrameSprite = "UI/SelectedSlot";
 
 // The equipment places, in the order of the equipment record.
 std::vector<std::string> EquipmentContainerNames();

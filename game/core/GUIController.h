@@ -1,6 +1,7 @@
 #pragma once
 // The interface controller: the root of the game's interface, which holds the local player's hub
 // for every interface component below it. The game controller sets the player at each spawn.
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
@@ -9,11 +10,17 @@
 
 namespace ew::game {
 
+class InventoryController;
 class ItemContainer;
 class PlayerEventHandler;
 
 class GUIController : public Component {
 public:
+    // Played through the game controller's sound player when the inventory opens and closes.
+    static constexpr float kInventorySoundVolume = 0.6f;
+    AudioClipPtr m_InventoryOpenClip;
+    AudioClipPtr m_InventoryCloseClip;
+
     // The local player's hub; none before the first spawn and once that player is gone.
     PlayerEventHandler* Player() const { return m_Player.Get(); }
     void SetPlayer(PlayerEventHandler* player);
@@ -28,9 +35,14 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
 
 private:
+    void OnChanged_InventoryState();
+
     Ref<PlayerEventHandler> m_Player;
+    Ref<InventoryController> m_Inventory;
     mutable std::vector<Ref<ItemContainer>> m_Containers;
     mutable bool m_ContainersFound = false;
 };

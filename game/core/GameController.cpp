@@ -7,15 +7,19 @@
 #include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
 #include "engine/terrain/Terrain.h"
+#include "game/core/AudioUtils.h"
 #include "game/core/GUIController.h"
 #include "game/core/MonoSingleton.h"
 #include "game/core/PlayerEventHandler.h"
 #include "game/core/SpawnPoint.h"
+#include "game/items/CharacterEquipment.h"
+#include "game/items/Hotbar.h"
 #include "game/items/InventoryController.h"
 #include "game/player/InputManager.h"
 #include "game/player/MouseLook.h"
 #include "game/player/PlayerInputHandler.h"
 #include "game/player/PlayerManager.h"
+#include "game/player/PlayerStats.h"
 #include "game/player/RaycastManager.h"
 #include "game/world/TimeOfDay.h"
 
@@ -46,6 +50,8 @@ PlayerEventHandler* GameController::LocalPlayer(App& app) { return GameStatics::
 float GameController::NormalizedTime(App& app) { return GameStatics::Of(app).NormalizedTime; }
 Camera* GameController::WorldCamera(App& app) { return GameStatics::Of(app).WorldCamera.Get(); }
 const game::ItemDatabase* GameController::ItemDatabase(App& app) { return GameStatics::Of(app).ItemDatabase.get(); }
+AudioUtils* GameController::Audio(App& app) { return GameStatics::Of(app).Audio.Get(); }
+game::SurfaceDatabase* GameController::SurfaceDatabase(App& app) { return GameStatics::Of(app).SurfaceDatabase.get(); }
 bool GameController::isPlaying(App& app) { return GameStatics::Of(app).isPlaying; }
 game::InputManager* GameController::InputManager(App& app) { return MonoSingleton<game::InputManager>::Instance(app); }
 const std::vector<Ref<SceneObject>>& GameController::SleepingBag(App& app) { return GameStatics::Of(app).SleepingBag; }
@@ -79,6 +85,8 @@ void GameController::Awake() {
     GameStatics& statics = GameStatics::Of(GetApp());
     statics.WorldCamera = mainCamera;
     statics.ItemDatabase = m_ItemDatabase;
+    statics.Audio = Ref<AudioUtils>(GetComponentInChildren<AudioUtils>(true));
+    statics.SurfaceDatabase = m_SurfaceDatabase;
     ApplySettings();
 
     // The controller's view carries the time of day; it observes the controller.
@@ -191,6 +199,9 @@ void GameController::SpawnPlayer(const Vector3& coords, const Vector3& rotation)
     if (GUIController* gui = MonoSingleton<GUIController>::Instance(app)) gui->SetPlayer(hub);
     if (InventoryController* inventory = MonoSingleton<InventoryController>::Instance(app))
         inventory->SetPlayerListeners(*hub);
+    if (CharacterEquipment* equipment = characterEquipment.Get()) equipment->SetPlayerManager(manager);
+    if (PlayerStats* stats = manager ? manager->playerStats.Get() : nullptr) stats->SetPlayer();
+    if (Hotbar* bar = hotbar.Get()) bar->SetPlayer();
 
     MouseLook* look = manager ? manager->mouseLook.Get() : nullptr;
     if (PlayerSaveLink* save = PlayerSave()) save->SetPlayer(*hub, look);

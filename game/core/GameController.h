@@ -27,12 +27,16 @@ class SceneObject;
 
 namespace ew::game {
 
+class AudioUtils;
+class CharacterEquipment;
+class Hotbar;
 class InputManager;
 class ItemDatabase;
 class PlayerEventHandler;
 class PlayerInputHandler;
 class PlayerManager;
 class SpawnPoint;
+class SurfaceDatabase;
 
 class GameController : public NetworkHelper, public net::StreamObserver {
 public:
@@ -48,6 +52,9 @@ public:
     std::shared_ptr<const game::ItemDatabase> m_ItemDatabase;
     Ref<Camera> mainCamera;
     Ref<PlayerInputHandler> playerInputHandler;
+    std::shared_ptr<game::SurfaceDatabase> m_SurfaceDatabase;
+    Ref<game::Hotbar> hotbar;
+    Ref<game::CharacterEquipment> characterEquipment;
     // The player save: a component that implements PlayerSaveLink (see SetPlayerSave). Optional.
     Ref<Component> playerSave;
 
@@ -63,6 +70,9 @@ public:
     static float NormalizedTime(App& app);
     static Camera* WorldCamera(App& app);
     static const game::ItemDatabase* ItemDatabase(App& app);
+    // The sound player among the controller's children; none without one.
+    static AudioUtils* Audio(App& app);
+    static game::SurfaceDatabase* SurfaceDatabase(App& app);
     static bool isPlaying(App& app);
     // The scene's input manager, looked up while none is kept.
     static game::InputManager* InputManager(App& app);

@@ -15,8 +15,10 @@ class SceneObject;
 
 namespace ew::game {
 
+class AudioUtils;
 class ItemDatabase;
 class PlayerEventHandler;
+class SurfaceDatabase;
 class SpawnPoint;
 
 class GameStatics final : public AppService {
@@ -28,6 +30,9 @@ public:
     float NormalizedTime = 0.f;
     Ref<Camera> WorldCamera;
     std::shared_ptr<const game::ItemDatabase> ItemDatabase;
+    // The controller's sound player and the surface table.
+    Ref<AudioUtils> Audio;
+    std::shared_ptr<game::SurfaceDatabase> SurfaceDatabase;
     // False until a local player has been spawned on this device; never set back.
     bool isPlaying = false;
     // The local player's sleeping bags (their objects) and every spawn point of the scene.

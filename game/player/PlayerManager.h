@@ -21,6 +21,7 @@ namespace ew::game {
 class CCDrivenController;
 class GameController;
 class MouseLook;
+class PlayerStats;
 class RaycastManager;
 
 class PlayerManager : public PlayerBehaviour, public net::InstantiateObserver, public net::StreamObserver {
@@ -40,6 +41,8 @@ public:
     // The third-person body: switched on for remote copies only.
     Ref<SceneObject> characterModel;
     Ref<RaycastManager> raycastManager;
+    // Keeps the hub's defense; the game controller attaches it at each spawn.
+    Ref<PlayerStats> playerStats;
     // The name label above a remote copy (an interface text on the body).
     Ref<Text> nickname;
     // The body's animation; parameter "Body_Vertical".

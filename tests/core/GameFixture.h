@@ -4,6 +4,8 @@
 // interface root, the input handler and the spawn points a test asks for. The player template is
 // a small one of our own, with every part the controller and the player manager touch; its motor
 // is switched off, since these tests place players rather than walk them.
+#include "content/scenes/GameContent.h"
+#include "content/screens/InventoryScreen.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/physics/RigidBody.h"
@@ -16,11 +18,14 @@
 #include "game/core/PlayerSaveLink.h"
 #include "game/core/SleepingBag.h"
 #include "game/core/SpawnPoint.h"
+#include "game/items/CharacterEquipment.h"
+#include "game/items/Hotbar.h"
 #include "game/player/CCDrivenController.h"
 #include "game/player/InputManager.h"
 #include "game/player/MouseLook.h"
 #include "game/player/PlayerInputHandler.h"
 #include "game/player/PlayerManager.h"
+#include "game/player/PlayerStats.h"
 #include "game/player/RaycastManager.h"
 #include "game/rooms/MultiplayerConnector.h"
 #include "game/world/TimeOfDay.h"
@@ -76,6 +81,8 @@ struct MapSetup {
     std::vector<SpawnAt> spawnPoints;
     bool assignPlayerTemplate = true;
     std::optional<SavedPose> save;
+    // The game's inventory screen (with the game's items) instead of a bare interface root.
+    bool inventoryScreen = false;
 };
 
 inline std::shared_ptr<const AnimatorController> BodyAnimation() {
@@ -119,6 +126,7 @@ inline void BuildPlayer(SceneObject& root) {
     manager.raycastManager = Ref<game::RaycastManager>(rays);
     manager.nickname = Ref<Text>(text);
     manager.animator = Ref<Animator>(animator);
+    manager.playerStats = Ref<game::PlayerStats>(root.AddComponent<game::PlayerStats>());
     for (int i = 0; i < kArmourModels; ++i) {
         SceneObject& armour = scene.CreateObject("Armour" + std::to_string(i), &model);
         armour.SetActive(i == kArmourModels - 1);
@@ -138,7 +146,9 @@ inline void BuildMap(Scene& scene, const MapSetup& setup) {
     auto& camera = cameraObject.AddComponent<Camera>();
     scene.CreateObject("Terrain").AddComponent<Terrain>();
     scene.CreateObject("Time of day").AddComponent<game::TimeOfDay>();
-    scene.CreateObject("Interface").AddComponent<game::GUIController>();
+    content::InventoryScreen screen;
+    if (setup.inventoryScreen) screen = content::BuildInventoryScreen(scene, content::GameItemDatabase(scene.GetApp()));
+    else scene.CreateObject("Interface").AddComponent<game::GUIController>();
     auto& input = scene.CreateObject("Input").AddComponent<game::PlayerInputHandler>();
     for (std::size_t i = 0; i < setup.spawnPoints.size(); ++i) {
         const SpawnAt& at = setup.spawnPoints[i];
@@ -156,6 +166,8 @@ inline void BuildMap(Scene& scene, const MapSetup& setup) {
     if (setup.assignPlayerTemplate) controller.m_PlayerPrefab = kPlayerTemplate;
     controller.mainCamera = Ref<Camera>(camera);
     controller.playerInputHandler = Ref<game::PlayerInputHandler>(input);
+    controller.hotbar = Ref<game::Hotbar>(screen.hotbar);
+    controller.characterEquipment = Ref<game::CharacterEquipment>(screen.characterEquipment);
     if (setup.save) {
         auto& save = object.AddComponent<FakeSave>();
         save.position = setup.save->position;

@@ -176,6 +176,11 @@ TEST_F(GameScreenshotTest, TheFirstPersonFrameShowsTheControlsAndTheHotbarsSlots
         const Color centre = shot.Mean(Rect(box.Center().x - 8.f, box.Center().y - 8.f, 16.f, 16.f));
         // The frame: a strip just inside the slot's left edge, half way up.
         const Color rim = shot.Mean(Rect(box.xMin() + 0.5f, box.Center().y - 10.f, 2.f, 20.f));
+        if (slot->HasItem()) {
+            // The starting items: their icons, not white boxes.
+            EXPECT_LT(Brightness(centre), 0.85f) << slot->GetObject().Name() << ": an icon, not a white box";
+            continue;
+        }
         EXPECT_LT(Brightness(centre), 0.6f) << slot->GetObject().Name() << ": a dark tile, not a white box";
         EXPECT_GT(Brightness(rim), Brightness(centre) + 0.2f) << slot->GetObject().Name() << ": a light frame round it";
     }

@@ -5,6 +5,7 @@
 #include "content/bot/PlayerTally.h"
 #include "engine/animation/Animator.h"
 #include "engine/input/OnScreenControls.h"
+#include "game/items/Hotbar.h"
 #include "game/player/MouseLook.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,11 @@ TEST(SliceBotTest, ABotWalksLooksJumpsAndCrouchesAndTheOtherDeviceSeesItsPlayerM
     EXPECT_GT(done.looks, 0);
     EXPECT_GT(done.jumps, 0);
     EXPECT_GT(done.crouches, 0);
+    // It changes what is in hand through the hotbar's slots.
+    EXPECT_GT(done.hotbarTaps, 0);
+    auto* hotbar = s.Device(0).Scenes().ActiveScene().FindFirstComponent<game::Hotbar>();
+    ASSERT_NE(hotbar, nullptr);
+    EXPECT_EQ(hotbar->GetSelectedItemIndex(), done.lastHotbarSlot);
     EXPECT_GT(Horizontal(s.Local(0)->GetTransform().Position(), start), 3.f) << "the bot's player went somewhere";
     EXPECT_GT(std::abs(s.Local(0)->mouseLook->LookAngles().y - startYaw), 1.f) << "and turned round";
     EXPECT_LT(Horizontal(s.Local(1)->GetTransform().Position(), idleStart), 0.1f) << "the other player stood still";
