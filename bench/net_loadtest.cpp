@@ -3,6 +3,9 @@
 // raw ENet relay that does no protocol work, for the ratio.
 //
 //   emberwild-loadtest --server 127.0.0.1:27015 --rooms 8 --players 8 --seconds 10 [--baseline]
+//
+// --abuse-objects N adds one more room whose master keeps N large objects there and whose
+// --abuse-joiners join and then never read again: what that costs the server, and the other rooms.
 #include "engine/base/Log.h"
 #include "net/client/RoomClient.h"
 #include "net/transport/Enet.h"
@@ -95,6 +98,71 @@ private:
     EnetClientTransport m_Transport;
     RoomClient m_Client;
     std::int32_t m_ViewId = 0;
+};
+
+// The abuse case: a master keeping many large objects in its room, and joiners that stop reading.
+class AbuseRoom final : public RoomClientListener {
+public:
+    AbuseRoom(ew::Log& log, int objects, int objectBytes, int joiners)
+        : m_Objects(objects), m_ObjectBytes(objectBytes), m_Master(log, m_MasterTransport) {
+        m_Master.SetListener(this);
+        m_Master.SetNickname("abuser");
+        for (int i = 0; i < joiners; ++i) {
+            m_Joiners.push_back(std::make_unique<Joiner>(log));
+            m_Joiners.back()->client.SetNickname(fmt::format("idle-{}", i));
+        }
+    }
+    // Fills the room, then sends the joiners in and leaves them unread.
+    void Start(const std::string& address) {
+        m_Master.Connect(address, "1.2");
+        Pump([&] { return m_Joined; }, 5.0);
+        // Kept objects of about objectBytes each, in strings every server version reads.
+        ValueArray data;
+        for (int left = m_ObjectBytes; left > 0; left -= 1000) data.push_back(Value(std::string(std::min(left, 1000), 'k')));
+        for (int i = 0; i < m_Objects; ++i) {
+            msg::Instantiate object;
+            object.viewId = m_Master.AllocateViewId();
+            object.templatePath = "Objects/Crate";
+            object.data = data;
+            m_Master.Instantiate(object);
+            if (i % 16 == 0) m_Master.Service();
+        }
+        Pump([] { return false; }, 3.0);
+        for (auto& j : m_Joiners) j->client.Connect(address, "1.2");
+        Pump([&] { return std::all_of(m_Joiners.begin(), m_Joiners.end(), [](auto& j) { return j->connected; }); },
+             5.0);
+        for (auto& j : m_Joiners) {
+            j->client.JoinRoom("abuse");
+            j->client.Service(); // sends the join; from here on nothing is read
+        }
+    }
+    void Service() { m_Master.Service(); }
+
+    void OnConnectedToMaster() override { m_Master.JoinOrCreateRoom("abuse", RoomOptions{}); }
+    void OnJoinedRoom() override { m_Joined = true; }
+
+private:
+    struct Joiner : RoomClientListener {
+        explicit Joiner(ew::Log& log) : client(log, transport) { client.SetListener(this); }
+        void OnConnectedToMaster() override { connected = true; }
+        EnetClientTransport transport;
+        RoomClient client;
+        bool connected = false;
+    };
+    template <typename Done> void Pump(Done&& done, double seconds) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end && !done()) {
+            m_Master.Service();
+            for (auto& j : m_Joiners) j->client.Service();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    int m_Objects, m_ObjectBytes;
+    EnetClientTransport m_MasterTransport;
+    RoomClient m_Master;
+    bool m_Joined = false;
+    std::vector<std::unique_ptr<Joiner>> m_Joiners;
 };
 
 // A client of the raw relay: the same bytes, no room protocol on the way.
@@ -248,6 +316,7 @@ int main(int argc, char** argv) {
     int rooms = 8, players = 8;
     double seconds = 10.0, streamRate = 20.0, rpcRate = 2.0;
     bool baseline = false;
+    int abuseObjects = 0, abuseObjectBytes = 15000, abuseJoiners = 8;
     app.add_option("--server", server, "Room server as HOST:PORT")->required();
     app.add_option("--rooms", rooms, "Rooms")->check(CLI::Range(1, 512))->capture_default_str();
     app.add_option("--players", players, "Bot players per room")->check(CLI::Range(2, 64))->capture_default_str();
@@ -259,11 +328,28 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 1000.0))
         ->capture_default_str();
     app.add_flag("--baseline", baseline, "Also run the same traffic through a raw ENet relay, for the ratio");
+    app.add_option("--abuse-objects", abuseObjects, "Objects kept in one more room whose joiners never read")
+        ->check(CLI::Range(0, 100000))
+        ->capture_default_str();
+    app.add_option("--abuse-object-bytes", abuseObjectBytes, "Bytes of each of those objects")
+        ->check(CLI::Range(1, 16000))
+        ->capture_default_str();
+    app.add_option("--abuse-joiners", abuseJoiners, "Joiners of that room that never read")
+        ->check(CLI::Range(0, 256))
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     ew::Log log("loadtest");
     log.SetConsole(false);
     const int total = rooms * players;
+
+    std::unique_ptr<AbuseRoom> abuse;
+    if (abuseObjects > 0) {
+        abuse = std::make_unique<AbuseRoom>(log, abuseObjects, abuseObjectBytes, abuseJoiners);
+        abuse->Start(server);
+        fmt::print("abuse: {} objects of {} bytes kept, {} joiners not reading\n", abuseObjects, abuseObjectBytes,
+                   abuseJoiners);
+    }
 
     Totals totals;
     std::vector<std::unique_ptr<Bot>> bots;

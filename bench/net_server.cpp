@@ -14,15 +14,13 @@ namespace {
 class NullTransport final : public ServerTransport {
 public:
     void Poll(ServerEvents&) override {}
-    void Send(ConnectionId, Channel, std::span<const std::uint8_t> bytes) override {
+    void Send(ConnectionId, Channel, const SharedBytes& bytes) override {
         ++messages;
-        bytes_ += bytes.size();
+        bytes_ += bytes->size();
     }
-    void Broadcast(std::span<const ConnectionId> ids, Channel, std::span<const std::uint8_t> bytes) override {
-        messages += ids.size();
-        bytes_ += ids.size() * bytes.size();
-    }
+    std::size_t QueuedBytes(ConnectionId) const override { return 0; }
     void Disconnect(ConnectionId, DisconnectCause) override {}
+    void DisconnectNow(ConnectionId, DisconnectCause) override {}
     std::uint64_t messages = 0, bytes_ = 0;
 };
 

@@ -13,6 +13,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -28,10 +31,21 @@ double CpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-long MaxResidentKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+// Resident memory of this process in kB: now and at its peak. Read from the kernel's own view of the
+// process, since getrusage's peak carries over what the parent held when it forked us.
+struct Resident {
+    long nowKb = 0, peakKb = 0;
+};
+
+Resident ResidentMemory() {
+    Resident r;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) r.nowKb = std::atol(line.c_str() + 6);
+        else if (line.rfind("VmHWM:", 0) == 0) r.peakKb = std::atol(line.c_str() + 6);
+    }
+    return r;
 }
 
 } // namespace
@@ -119,11 +133,12 @@ int main(int argc, char** argv) {
             const ew::net::ServerStats s = server.Stats();
             const double span = now - lastAt;
             const double cpu = CpuSeconds();
+            const Resident memory = ResidentMemory();
             log.Info("stats: connections={} rooms={} players={} in/s={:.0f} out/s={:.0f} dropped={} cpu={:.1f}% "
-                     "rss_kb={}",
+                     "rss_kb={} rss_now_kb={} slow_readers={}",
                      s.connections, s.rooms, s.players, (s.messagesIn - last.messagesIn) / span,
                      (s.messagesOut - last.messagesOut) / span, s.dropped, 100.0 * (cpu - lastCpu) / span,
-                     MaxResidentKb());
+                     memory.peakKb, memory.nowKb, s.slowReaders);
             last = s;
             lastAt = now;
             lastCpu = cpu;

@@ -1,5 +1,7 @@
 #include "net/server/RoomServer.h"
 
+#include "net/server/DropCounter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -26,7 +28,10 @@ struct RoomServer::Connection {
     Room* room = nullptr;
     std::int32_t actor = 0;
     double connectedAt = 0.0;
-    int drops = 0;
+    DropCounter drops;
+    bool slow = false; // marked for dropping: nothing more is sent to it
+
+    explicit Connection(std::uint64_t loggedDrops) : drops(loggedDrops) {}
 };
 
 struct RoomServer::Room {
@@ -37,7 +42,7 @@ struct RoomServer::Room {
     struct CacheEntry {
         std::int32_t viewId = 0;
         bool instantiation = false;
-        Bytes bytes; // the message as receivers get it
+        SharedBytes bytes; // the message as receivers get it, shared by every joiner's queue
     };
 
     std::string appVersion, name;
@@ -49,6 +54,7 @@ struct RoomServer::Room {
     std::int32_t sceneIndex = -1;
     std::unordered_map<std::int32_t, std::int32_t> viewOwners; // instantiated views
     std::vector<CacheEntry> cache;                             // in order of arrival
+    std::size_t keptBytes = 0;                                 // of the cache
     bool listed = false;
 
     Player* FindActor(std::int32_t actor) {
@@ -63,6 +69,8 @@ struct RoomServer::LobbyState {
     std::set<ConnectionId> members;
     bool dirty = false;
     double lastSent = -std::numeric_limits<double>::infinity();
+    SharedBytes list;                // the encoded room list; empty when it changed since
+    std::size_t lastShown = SIZE_MAX; // rooms in the last list cut short, to log each cut once
 };
 
 namespace {
@@ -72,6 +80,26 @@ template <class... F> Overloaded(F...) -> Overloaded<F...>;
 bool Finite(const ew::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(const ew::Quaternion& q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+std::size_t CountValues(const Value& v) {
+    std::size_t n = 1;
+    if (const ValueArray* items = v.AsArray())
+        for (const Value& item : *items) n += CountValues(item);
+    return n;
+}
+
+RoomListing ListingOf(const std::string& name, std::int32_t players, const RoomOptions& options, bool isProtected,
+                      const Properties& custom, const std::vector<std::string>& lobbyKeys) {
+    RoomListing listing;
+    listing.name = name;
+    listing.playerCount = players;
+    listing.maxPlayers = options.maxPlayers;
+    listing.isOpen = options.isOpen;
+    listing.isProtected = isProtected;
+    for (const std::string& key : lobbyKeys)
+        if (const Value* v = FindProperty(custom, key)) listing.lobbyProperties.emplace_back(key, *v);
+    return listing;
 }
 } // namespace
 
@@ -103,6 +131,11 @@ std::size_t RoomServer::CachedEntries(const std::string& appVersion, const std::
     return it == m_Rooms.end() ? 0 : it->second->cache.size();
 }
 
+std::size_t RoomServer::KeptBytes(const std::string& appVersion, const std::string& roomName) const {
+    auto it = m_Rooms.find({appVersion, roomName});
+    return it == m_Rooms.end() ? 0 : it->second->keptBytes;
+}
+
 RoomServer::Connection* RoomServer::Find(ConnectionId id) {
     auto it = m_Connections.find(id);
     return it == m_Connections.end() ? nullptr : it->second.get();
@@ -121,47 +154,129 @@ std::string RoomServer::Who(const Connection& c) const {
 
 void RoomServer::Drop(Connection& c, std::string_view why) {
     ++m_Stats.dropped;
-    // A client sending junk in a loop must not fill the disk with log lines.
-    ++c.drops;
-    if (c.drops <= m_Limits.loggedDropsPerConnection) m_Log.Warning("Dropped message from {}: {}", Who(c), why);
-    if (c.drops == m_Limits.loggedDropsPerConnection)
+    switch (c.drops.Add()) {
+    case DropCounter::Verdict::Log: m_Log.Warning("Dropped message from {}: {}", Who(c), why); break;
+    case DropCounter::Verdict::LogAndSayTheRestAreCounted:
+        m_Log.Warning("Dropped message from {}: {}", Who(c), why);
         m_Log.Warning("Further dropped messages from connection {} are counted, not logged", c.id);
+        break;
+    case DropCounter::Verdict::Count: break;
+    }
 }
 
 // ---- sending
 
-void RoomServer::SendBytes(ConnectionId id, Channel channel, std::span<const std::uint8_t> bytes) {
+bool RoomServer::Admit(ConnectionId id, std::size_t bytes) {
+    Connection* c = Find(id);
+    if (!c) return true; // not a connection of ours: the transport ignores it
+    if (c->slow) return false;
+    const std::size_t queued = m_Transport.QueuedBytes(id);
+    if (queued + bytes <= m_Limits.maxQueuedBytes) return true;
+    // A peer that stops reading would otherwise hold everything sent to it until it times out.
+    c->slow = true;
+    m_SlowReaders.push_back(id);
+    m_Log.Warning("Dropping slow reader {}: {} bytes wait for it and {} more would pass the limit of {}", Who(*c),
+                  queued, bytes, m_Limits.maxQueuedBytes);
+    return false;
+}
+
+void RoomServer::DropSlowReaders() {
+    // Leaving a room sends to the others, who may turn out slow too.
+    while (!m_SlowReaders.empty()) {
+        const ConnectionId id = m_SlowReaders.back();
+        m_SlowReaders.pop_back();
+        if (!Find(id)) continue;
+        ++m_Stats.slowReaders;
+        m_Transport.DisconnectNow(id, DisconnectCause::DisconnectByServerLogic);
+        Forget(id, DisconnectCause::DisconnectByServerLogic);
+    }
+}
+
+void RoomServer::SendBytes(ConnectionId id, Channel channel, const SharedBytes& bytes) {
+    if (!Admit(id, bytes->size())) return;
     ++m_Stats.messagesOut;
-    m_Stats.bytesOut += bytes.size();
+    m_Stats.bytesOut += bytes->size();
     m_Transport.Send(id, channel, bytes);
 }
 
 void RoomServer::Send(ConnectionId id, const Message& message, Channel channel) {
-    const Bytes bytes = EncodeMessage(message);
-    SendBytes(id, channel, bytes);
+    SendBytes(id, channel, Share(EncodeMessage(message)));
 }
 
-void RoomServer::SendToRoom(const Room& room, std::span<const std::uint8_t> bytes, ConnectionId except,
-                            Channel channel) {
+void RoomServer::SendToRoom(const Room& room, const SharedBytes& bytes, ConnectionId except, Channel channel) {
     m_Scratch.clear();
     for (const Room::Player& p : room.players)
-        if (p.conn != except) m_Scratch.push_back(p.conn);
+        if (p.conn != except && Admit(p.conn, bytes->size())) m_Scratch.push_back(p.conn);
     if (m_Scratch.empty()) return;
     m_Stats.messagesOut += m_Scratch.size();
-    m_Stats.bytesOut += bytes.size() * m_Scratch.size();
+    m_Stats.bytesOut += bytes->size() * m_Scratch.size();
     m_Transport.Broadcast(m_Scratch, channel, bytes);
+}
+
+bool RoomServer::Deliverable(const Bytes& bytes, std::string& why) const {
+    if (bytes.size() > m_Limits.maxSendBytes) {
+        why = fmt::format("it would have {} bytes, over the limit of {}", bytes.size(), m_Limits.maxSendBytes);
+        return false;
+    }
+    DecodeResult decoded = Decode(bytes, m_Limits.receiverLimits);
+    if (!decoded) {
+        why = "clients would refuse it: " + decoded.error;
+        return false;
+    }
+    return true;
+}
+
+bool RoomServer::RoomStateFits(const Room& room, const Properties& custom, const std::vector<std::string>& lobbyKeys,
+                               std::string& why) const {
+    // The JoinedRoom of the last player into a full room, everybody with the longest names.
+    msg::JoinedRoom joined;
+    joined.name = room.name;
+    joined.actor = kMaxActorNumber;
+    joined.masterActor = kMaxActorNumber;
+    joined.sceneIndex = std::numeric_limits<std::int32_t>::max();
+    joined.maxPlayers = room.options.maxPlayers;
+    joined.customProperties = custom;
+    const std::string longest(m_Limits.maxNameChars, 'x');
+    joined.players.assign(room.options.maxPlayers, PlayerInfo{kMaxActorNumber, longest, longest});
+    if (!Deliverable(EncodeMessage(joined), why)) {
+        why = "JoinedRoom of the room when full: " + why;
+        return false;
+    }
+    if (!room.options.isVisible) return true;
+    const RoomListing listing =
+        ListingOf(room.name, room.options.maxPlayers, room.options, room.Protected(), custom, lobbyKeys);
+    const Bytes alone = EncodeMessage(msg::RoomList{{listing}});
+    const Bytes none = EncodeMessage(msg::RoomList{});
+    const std::size_t bytes = alone.size() - none.size();
+    std::size_t values = 7; // the listing's array and fields
+    for (const auto& [key, value] : listing.lobbyProperties) values += 2 + CountValues(value);
+    if (bytes > m_Limits.maxListingBytes || values > m_Limits.maxListingValues) {
+        why = fmt::format("its room list entry would take {} bytes and {} values, over the limits of {} and {}",
+                          bytes, values, m_Limits.maxListingBytes, m_Limits.maxListingValues);
+        return false;
+    }
+    if (!Deliverable(alone, why)) {
+        why = "its room list entry: " + why;
+        return false;
+    }
+    return true;
 }
 
 // ---- transport events
 
 void RoomServer::OnConnected(ConnectionId id) {
-    auto c = std::make_unique<Connection>();
+    auto c = std::make_unique<Connection>(m_Limits.loggedDropsPerConnection);
     c->id = id;
     c->connectedAt = m_Now;
     m_Connections[id] = std::move(c);
 }
 
 void RoomServer::OnDisconnected(ConnectionId id, DisconnectCause cause) {
+    Forget(id, cause);
+    DropSlowReaders();
+}
+
+void RoomServer::Forget(ConnectionId id, DisconnectCause cause) {
     Connection* c = Find(id);
     if (!c) return;
     if (c->room) RemoveFromRoom(*c, std::string(DisconnectCauseName(cause)), false);
@@ -188,6 +303,7 @@ void RoomServer::OnReceived(ConnectionId id, Channel channel, std::span<const st
         return;
     }
     HandleMessage(*c, channel, std::move(*decoded.message));
+    DropSlowReaders();
 }
 
 // Whoever waits for an answer gets one, even when the message cannot be read: a greeting gets
@@ -312,8 +428,7 @@ void RoomServer::OnJoinLobby(Connection& c, const msg::JoinLobby& m) {
     lobby->members.insert(c.id);
     c.lobby = m.lobby;
     Send(c.id, msg::LobbyJoined{m.lobby});
-    const ConnectionId one[] = {c.id};
-    SendRoomList(c.appVersion, m.lobby, one);
+    SendBytes(c.id, Channel::Reliable, EncodeRoomList(c.appVersion, m.lobby, lobby.get()));
 }
 
 void RoomServer::OnLeaveLobby(Connection& c) {
@@ -322,32 +437,54 @@ void RoomServer::OnLeaveLobby(Connection& c) {
     Send(c.id, msg::LobbyLeft{});
 }
 
+SharedBytes RoomServer::EncodeRoomList(const std::string& appVersion, const LobbyKey& lobby, LobbyState* state) {
+    if (state && state->list) return state->list;
+    std::vector<RoomListing> rooms = m_Registry.Listings(appVersion, lobby);
+    const std::size_t all = rooms.size();
+    std::string why;
+    Bytes bytes = EncodeMessage(msg::RoomList{rooms});
+    if (!Deliverable(bytes, why)) {
+        // Too many rooms for one message: list the oldest ones that fit, so the list always arrives.
+        std::size_t fits = 0, over = rooms.size();
+        while (over - fits > 1) {
+            const std::size_t mid = fits + (over - fits) / 2;
+            const std::vector<RoomListing> prefix(rooms.begin(), rooms.begin() + static_cast<std::ptrdiff_t>(mid));
+            std::string ignored;
+            if (Deliverable(EncodeMessage(msg::RoomList{prefix}), ignored)) fits = mid;
+            else over = mid;
+        }
+        rooms.resize(fits);
+        bytes = EncodeMessage(msg::RoomList{rooms});
+        if (!state || state->lastShown != fits)
+            m_Log.Warning("Room list of lobby \"{}\" (application {}) shows the first {} of {} rooms; with all, {}",
+                          lobby.name, appVersion, fits, all, why);
+    }
+    if (state) state->lastShown = rooms.size() == all ? SIZE_MAX : rooms.size();
+    SharedBytes shared = Share(std::move(bytes));
+    if (state) state->list = shared;
+    return shared;
+}
+
 void RoomServer::SendRoomList(const std::string& appVersion, const LobbyKey& lobby, std::span<const ConnectionId> to) {
     if (to.empty()) return;
-    const Bytes bytes = EncodeMessage(msg::RoomList{m_Registry.Listings(appVersion, lobby)});
-    m_Stats.messagesOut += to.size();
-    m_Stats.bytesOut += bytes.size() * to.size();
-    m_Transport.Broadcast(to, Channel::Reliable, bytes);
+    auto it = m_Lobbies.find({appVersion, lobby});
+    const SharedBytes bytes = EncodeRoomList(appVersion, lobby, it == m_Lobbies.end() ? nullptr : it->second.get());
+    for (ConnectionId id : to) SendBytes(id, Channel::Reliable, bytes);
 }
 
 void RoomServer::MarkLobbyDirty(const Room& room) {
     auto it = m_Lobbies.find({room.appVersion, room.options.lobby});
-    if (it != m_Lobbies.end()) it->second->dirty = true;
+    if (it == m_Lobbies.end()) return;
+    it->second->dirty = true;
+    it->second->list.reset();
 }
 
 void RoomServer::PublishListing(Room& room) {
     const bool shouldList = room.options.isVisible && !room.players.empty();
     if (shouldList) {
-        RoomListing listing;
-        listing.name = room.name;
-        listing.playerCount = static_cast<std::int32_t>(room.players.size());
-        listing.maxPlayers = room.options.maxPlayers;
-        listing.isOpen = room.options.isOpen;
-        listing.isProtected = room.Protected();
-        for (const std::string& key : room.options.lobbyProperties)
-            if (const Value* v = FindProperty(room.options.customProperties, key))
-                listing.lobbyProperties.emplace_back(key, *v);
-        m_Registry.Publish(room.appVersion, room.options.lobby, listing);
+        m_Registry.Publish(room.appVersion, room.options.lobby,
+                           ListingOf(room.name, static_cast<std::int32_t>(room.players.size()), room.options,
+                                     room.Protected(), room.options.customProperties, room.options.lobbyProperties));
         room.listed = true;
     } else if (room.listed) {
         m_Registry.Withdraw(room.appVersion, room.options.lobby, room.name);
@@ -377,6 +514,7 @@ void RoomServer::Update(double now) {
         std::vector<ConnectionId> members(lobby->members.begin(), lobby->members.end());
         SendRoomList(key.first, key.second, members);
     }
+    DropSlowReaders();
 }
 
 // ---- rooms
@@ -391,11 +529,17 @@ bool RoomServer::ValidOptions(const Connection&, const RoomOptions& o, std::stri
             why = "bad property key";
             return false;
         }
-    for (const std::string& key : o.lobbyProperties)
-        if (key.empty() || key.size() > m_Limits.maxNameChars) {
+    for (auto key = o.lobbyProperties.begin(); key != o.lobbyProperties.end(); ++key) {
+        if (key->empty() || key->size() > m_Limits.maxNameChars) {
             why = "bad lobby property key";
             return false;
         }
+        // The room list carries each key once; a repeated one would make the list unreadable.
+        if (std::find(o.lobbyProperties.begin(), key, *key) != key) {
+            why = fmt::format("lobby property \"{}\" named twice", *key);
+            return false;
+        }
+    }
     if (o.lobby.name.size() > m_Limits.maxNameChars) {
         why = "lobby name too long";
         return false;
@@ -438,21 +582,24 @@ void RoomServer::OnEnterRoom(Connection& c, Operation op, const std::string& nam
         return;
     }
     if (op == Operation::JoinRoom) return fail(ErrorCode::NoSuchRoom);
-    room = CreateRoom(c, name, *options, secret);
+    auto made = std::make_unique<Room>();
+    made->appVersion = c.appVersion;
+    made->name = name;
+    made->options = *options;
+    if (made->options.maxPlayers == 0 || made->options.maxPlayers > m_Limits.maxPlayersCap)
+        made->options.maxPlayers = m_Limits.maxPlayersCap;
+    made->secret = secret;
+    std::string why;
+    if (!RoomStateFits(*made, made->options.customProperties, made->options.lobbyProperties, why))
+        return fail(ErrorCode::BadRequest, " (" + why + ")");
+    room = AddRoom(c, std::move(made));
     if (!room) return fail(ErrorCode::NameTaken);
     EnterRoom(c, *room, true);
 }
 
-RoomServer::Room* RoomServer::CreateRoom(Connection& c, const std::string& name, const RoomOptions& options,
-                                         const std::optional<std::string>& secret) {
-    if (!m_Registry.Claim(c.appVersion, name)) return nullptr;
-    auto room = std::make_unique<Room>();
-    room->appVersion = c.appVersion;
-    room->name = name;
-    room->options = options;
-    if (room->options.maxPlayers == 0 || room->options.maxPlayers > m_Limits.maxPlayersCap)
-        room->options.maxPlayers = m_Limits.maxPlayersCap;
-    room->secret = secret;
+RoomServer::Room* RoomServer::AddRoom(Connection& c, std::unique_ptr<Room> room) {
+    if (!m_Registry.Claim(room->appVersion, room->name)) return nullptr;
+    const std::string name = room->name;
     Room* raw = room.get();
     m_Rooms[{c.appVersion, name}] = std::move(room);
     m_Log.Info("Room {} created by {} (application {}, {} players at most{})", QuotedForLog(name), Who(c),
@@ -491,7 +638,7 @@ void RoomServer::EnterRoom(Connection& c, Room& room, bool created) {
 
     PlayerInfo shown = info;
     if (!room.options.publishUserIds) shown.userId.clear();
-    SendToRoom(room, EncodeMessage(msg::PlayerJoined{shown}), c.id);
+    SendToRoom(room, Share(EncodeMessage(msg::PlayerJoined{shown})), c.id);
     PublishListing(room);
     m_Log.Info("Player {} joined room {} as actor {} ({}/{})", QuotedForLog(c.nickname), QuotedForLog(room.name),
                actor, room.players.size(), room.options.maxPlayers);
@@ -499,8 +646,12 @@ void RoomServer::EnterRoom(Connection& c, Room& room, bool created) {
 
 void RoomServer::DestroyView(Room& room, std::int32_t viewId, ConnectionId except) {
     room.viewOwners.erase(viewId);
-    std::erase_if(room.cache, [&](const Room::CacheEntry& e) { return e.viewId == viewId; });
-    SendToRoom(room, EncodeMessage(msg::Destroyed{viewId}), except);
+    std::erase_if(room.cache, [&](const Room::CacheEntry& e) {
+        if (e.viewId != viewId) return false;
+        room.keptBytes -= e.bytes->size();
+        return true;
+    });
+    SendToRoom(room, Share(EncodeMessage(msg::Destroyed{viewId})), except);
 }
 
 void RoomServer::RemoveFromRoom(Connection& c, const std::string& cause, bool tellLeaver) {
@@ -529,10 +680,10 @@ void RoomServer::RemoveFromRoom(Connection& c, const std::string& cause, bool te
         m_Rooms.erase({room.appVersion, roomName});
         return;
     }
-    SendToRoom(room, EncodeMessage(msg::PlayerLeft{actor}), 0);
+    SendToRoom(room, Share(EncodeMessage(msg::PlayerLeft{actor})), 0);
     if (room.master == actor) {
         room.master = room.players.front().info.actor;
-        SendToRoom(room, EncodeMessage(msg::MasterChanged{room.master}), 0);
+        SendToRoom(room, Share(EncodeMessage(msg::MasterChanged{room.master})), 0);
         m_Log.Info("Room {}: master client is now actor {}", QuotedForLog(roomName), room.master);
     }
     PublishListing(room);
@@ -551,7 +702,7 @@ void RoomServer::OnSetNickname(Connection& c, const msg::SetNickname& m) {
     c.nickname = m.nickname;
     if (!c.room) return;
     if (Room::Player* p = c.room->FindActor(c.actor)) p->info.nickname = m.nickname;
-    SendToRoom(*c.room, EncodeMessage(msg::NicknameChanged{c.actor, m.nickname}), c.id);
+    SendToRoom(*c.room, Share(EncodeMessage(msg::NicknameChanged{c.actor, m.nickname})), c.id);
 }
 
 void RoomServer::OnSetRoomProperties(Connection& c, const msg::SetRoomProperties& m) {
@@ -566,8 +717,10 @@ void RoomServer::OnSetRoomProperties(Connection& c, const msg::SetRoomProperties
         else merged.emplace_back(key, value);
     }
     if (merged.size() > m_Limits.maxProperties) return Drop(c, "too many properties");
+    std::string why;
+    if (!RoomStateFits(room, merged, room.options.lobbyProperties, why)) return Drop(c, why);
     room.options.customProperties = std::move(merged);
-    SendToRoom(room, EncodeMessage(msg::RoomPropertiesChanged{m.properties}), c.id);
+    SendToRoom(room, Share(EncodeMessage(msg::RoomPropertiesChanged{m.properties})), c.id);
     PublishListing(room);
 }
 
@@ -576,7 +729,7 @@ void RoomServer::OnLoadScene(Connection& c, const msg::LoadScene& m) {
     if (c.room->master != c.actor) return Drop(c, "LoadScene from a client that is not the master");
     if (m.sceneIndex < 0) return Drop(c, "negative scene index");
     c.room->sceneIndex = m.sceneIndex;
-    SendToRoom(*c.room, EncodeMessage(msg::SceneChanged{m.sceneIndex}), c.id);
+    SendToRoom(*c.room, Share(EncodeMessage(msg::SceneChanged{m.sceneIndex})), c.id);
 }
 
 // ---- objects
@@ -598,12 +751,27 @@ void RoomServer::OnInstantiate(Connection& c, msg::Instantiate&& m) {
     if (!Finite(m.position) || !Finite(m.rotation)) return Drop(c, "position or rotation not finite");
     if (room.cache.size() >= m_Limits.maxCachedEntries) return Drop(c, "room holds too many objects");
 
-    room.viewOwners[m.viewId] = c.actor;
     msg::Instantiated out{m.viewId, c.actor, std::move(m.templatePath), m.position, m.rotation, m.group,
                           std::move(m.data)};
-    Bytes bytes = EncodeMessage(out);
+    Bytes encoded = EncodeMessage(out);
+    std::string why;
+    // The server adds the owner, so what came in within the limits may leave beyond them.
+    if (!Deliverable(encoded, why)) return Drop(c, "Instantiated: " + why);
+    if (!Keep(c, room, encoded.size())) return;
+
+    room.viewOwners[m.viewId] = c.actor;
+    SharedBytes bytes = Share(std::move(encoded));
     SendToRoom(room, bytes, c.id);
+    room.keptBytes += bytes->size();
     room.cache.push_back(Room::CacheEntry{m.viewId, true, std::move(bytes)});
+}
+
+bool RoomServer::Keep(Connection& c, const Room& room, std::size_t bytes) {
+    // Every later joiner gets what a room keeps, so the room may keep only what a joiner can take.
+    if (room.keptBytes + bytes <= m_Limits.maxKeptBytes) return true;
+    Drop(c, fmt::format("room keeps {} bytes; {} more would pass its limit of {}", room.keptBytes, bytes,
+                        m_Limits.maxKeptBytes));
+    return false;
 }
 
 void RoomServer::OnDestroy(Connection& c, const msg::Destroy& m) {
@@ -645,7 +813,8 @@ void RoomServer::OnRpc(Connection& c, msg::Rpc&& m) {
 
     const std::int32_t viewId = m.viewId;
     const std::string name = m.name;
-    Bytes bytes = EncodeMessage(msg::RpcCall{c.actor, viewId, std::move(m.name), std::move(m.args)});
+    SharedBytes bytes = Share(EncodeMessage(msg::RpcCall{c.actor, viewId, std::move(m.name), std::move(m.args)}));
+    if (keep && !Keep(c, room, bytes->size())) return;
     switch (m.target) {
     case RpcTarget::All:
     case RpcTarget::Others: SendToRoom(room, bytes, c.id); break;
@@ -654,7 +823,10 @@ void RoomServer::OnRpc(Connection& c, msg::Rpc&& m) {
         break;
     case RpcTarget::Player: SendBytes(target->conn, Channel::Reliable, bytes); break;
     }
-    if (keep) room.cache.push_back(Room::CacheEntry{viewId, false, std::move(bytes)});
+    if (keep) {
+        room.keptBytes += bytes->size();
+        room.cache.push_back(Room::CacheEntry{viewId, false, std::move(bytes)});
+    }
 
     if (sig->removesTarget && target && target->conn != c.id) {
         Connection* kicked = Find(target->conn);
@@ -673,7 +845,7 @@ void RoomServer::OnStream(Connection& c, msg::Stream&& m) {
     if (controller == 0) return Drop(c, fmt::format("stream for unknown view {}", m.viewId));
     if (controller != c.actor)
         return Drop(c, fmt::format("stream for view {} controlled by actor {}", m.viewId, controller));
-    const Bytes bytes = EncodeMessage(msg::StreamData{c.actor, m.viewId, m.sequence, std::move(m.values)});
+    const SharedBytes bytes = Share(EncodeMessage(msg::StreamData{c.actor, m.viewId, m.sequence, std::move(m.values)}));
     SendToRoom(room, bytes, c.id, Channel::Unreliable);
 }
 
@@ -681,7 +853,7 @@ void RoomServer::OnRaiseEvent(Connection& c, msg::RaiseEvent&& m) {
     if (!c.room) return Drop(c, "RaiseEvent outside a room");
     Room& room = *c.room;
     const Channel channel = m.reliable ? Channel::Reliable : Channel::Unreliable;
-    const Bytes bytes = EncodeMessage(msg::Event{c.actor, m.code, std::move(m.content)});
+    const SharedBytes bytes = Share(EncodeMessage(msg::Event{c.actor, m.code, std::move(m.content)}));
     if (!m.targetActors.empty()) {
         for (std::int32_t actor : m.targetActors)
             if (Room::Player* p = room.FindActor(actor)) SendBytes(p->conn, channel, bytes);

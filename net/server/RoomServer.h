@@ -26,9 +26,15 @@ struct ServerLimits {
     std::size_t maxProperties = 32;
     std::uint8_t maxPlayersCap = 64;          // a room asking for 0 or more gets this
     std::size_t maxCachedEntries = 20000;     // per room: live instantiations and kept procedures
+    std::size_t maxKeptBytes = 4 * 1024 * 1024;   // per room: those entries' encoded bytes
+    std::size_t maxQueuedBytes = 8 * 1024 * 1024; // per connection: sent and not yet taken; over it, dropped
+    std::size_t maxListingBytes = 512;        // one room's entry in the lobby's room list
+    std::size_t maxListingValues = 64;
+    std::size_t maxSendBytes = 64 * 1024;     // one message the server sends (ENet's largest packet)
+    DecodeLimits receiverLimits;              // what every client decodes with
     double roomListInterval = 0.25;           // seconds between room list updates of one lobby
     double greetingTimeout = 10.0;            // seconds a connection may stay without a Hello
-    int loggedDropsPerConnection = 20;        // later refusals are only counted
+    std::uint64_t loggedDropsPerConnection = 20; // later refusals are only counted
 };
 
 struct ServerStats {
@@ -40,6 +46,7 @@ struct ServerStats {
     std::uint64_t bytesIn = 0;
     std::uint64_t bytesOut = 0;
     std::uint64_t dropped = 0;     // refused client messages
+    std::uint64_t slowReaders = 0; // connections dropped for not taking what was sent to them
 };
 
 class RoomServer final : public ServerEvents {
@@ -64,6 +71,7 @@ public:
     // For tests and the stats line.
     std::size_t RoomCount() const { return m_Rooms.size(); }
     std::size_t CachedEntries(const std::string& appVersion, const std::string& roomName) const;
+    std::size_t KeptBytes(const std::string& appVersion, const std::string& roomName) const;
 
 private:
     struct Room;
@@ -71,6 +79,7 @@ private:
     struct LobbyState;
 
     void HandleMessage(Connection& c, Channel channel, Message&& message);
+    void Forget(ConnectionId id, DisconnectCause cause);
     void OnHello(Connection& c, const msg::Hello& m);
     void OnJoinLobby(Connection& c, const msg::JoinLobby& m);
     void OnLeaveLobby(Connection& c);
@@ -86,21 +95,32 @@ private:
     void OnRaiseEvent(Connection& c, msg::RaiseEvent&& m);
     void OnSetRoomProperties(Connection& c, const msg::SetRoomProperties& m);
 
-    Room* CreateRoom(Connection& c, const std::string& name, const RoomOptions& options,
-                     const std::optional<std::string>& secret);
+    Room* AddRoom(Connection& c, std::unique_ptr<Room> room); // nullptr when the name is taken
     void EnterRoom(Connection& c, Room& room, bool created);
     void RemoveFromRoom(Connection& c, const std::string& cause, bool tellLeaver);
     void DestroyView(Room& room, std::int32_t viewId, ConnectionId except);
+    // Whether the room may keep that many more bytes for later joiners; refuses the sender's message if not.
+    bool Keep(Connection& c, const Room& room, std::size_t bytes);
     void LeaveLobbyQuietly(Connection& c);
     void PublishListing(Room& room);
     void MarkLobbyDirty(const Room& room);
     void SendRoomList(const std::string& appVersion, const LobbyKey& lobby, std::span<const ConnectionId> to);
     bool ValidOptions(const Connection& c, const RoomOptions& options, std::string& why) const;
+    // Whether every client can take the message: within the packet size and the decoder's limits.
+    bool Deliverable(const Bytes& bytes, std::string& why) const;
+    // Whether a room with these properties still makes a JoinedRoom (full, longest names) and a room
+    // list entry that every client can take.
+    bool RoomStateFits(const Room& room, const Properties& custom, const std::vector<std::string>& lobbyKeys,
+                       std::string& why) const;
+    SharedBytes EncodeRoomList(const std::string& appVersion, const LobbyKey& lobby, LobbyState* state);
 
     void Send(ConnectionId id, const Message& message, Channel channel = Channel::Reliable);
-    void SendBytes(ConnectionId id, Channel channel, std::span<const std::uint8_t> bytes);
-    void SendToRoom(const Room& room, std::span<const std::uint8_t> bytes, ConnectionId except,
+    void SendBytes(ConnectionId id, Channel channel, const SharedBytes& bytes);
+    void SendToRoom(const Room& room, const SharedBytes& bytes, ConnectionId except,
                     Channel channel = Channel::Reliable);
+    // False when the connection cannot take more: it is then dropped as a slow reader.
+    bool Admit(ConnectionId id, std::size_t bytes);
+    void DropSlowReaders();
     void Drop(Connection& c, std::string_view why);
     void DropUnreadable(Connection& c, std::span<const std::uint8_t> bytes, const std::string& why);
     void RefuseGreeting(Connection& c, ErrorCode code, const std::string& reason);
@@ -122,6 +142,7 @@ private:
     std::map<std::string, RpcTable> m_Procedures;
     ServerStats m_Stats;
     std::vector<ConnectionId> m_Scratch;
+    std::vector<ConnectionId> m_SlowReaders; // dropped once the current message is handled
 };
 
 // Compares without an early exit, so the time taken does not tell how much matched.

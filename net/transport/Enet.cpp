@@ -26,6 +26,18 @@ ENetPacket* MakePacket(Channel channel, std::span<const std::uint8_t> bytes) {
 // drop them whenever the round trip grows, so keep it fully open.
 void KeepThrottleOpen(ENetPeer* peer) { enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0); }
 
+// What one queued packet holds on to: the shared bytes, and the counter of its peer's queue.
+struct PacketHold {
+    SharedBytes bytes;
+    std::size_t* queued = nullptr;
+};
+
+void ReleaseHold(ENetPacket* packet) {
+    auto* hold = static_cast<PacketHold*>(packet->userData);
+    *hold->queued -= hold->bytes->size();
+    delete hold;
+}
+
 bool EnsureEnet() { return enet_initialize() == 0; } // counted by nothing on unix; safe to repeat
 
 } // namespace
@@ -50,8 +62,10 @@ EnetServerTransport::EnetServerTransport(EnetSettings settings) : m_Settings(set
 EnetServerTransport::~EnetServerTransport() {
     if (!m_Host) return;
     for (auto& [id, peer] : m_Peers) enet_peer_disconnect_now(peer, kByServer);
-    enet_host_destroy(m_Host);
+    enet_host_destroy(m_Host); // releases every queued packet, while m_Queued still exists
 }
+
+std::size_t EnetServerTransport::Slot(const ENetPeer* peer) const { return static_cast<std::size_t>(peer - m_Host->peers); }
 
 bool EnetServerTransport::Listen(const std::string& bindAddress, std::uint16_t port, std::string& error) {
     ENetAddress address{};
@@ -68,6 +82,7 @@ bool EnetServerTransport::Listen(const std::string& bindAddress, std::uint16_t p
         error = "cannot bind " + bindAddress + ":" + std::to_string(port);
         return false;
     }
+    m_Queued.assign(m_Host->peerCount, 0);
     m_Host->maximumPacketSize = m_Settings.maxPacketBytes;
     m_Host->maximumWaitingData = m_Settings.maxPacketBytes * 4;
     return true;
@@ -124,22 +139,24 @@ void EnetServerTransport::Wait(ServerEvents& events, std::uint32_t timeoutMs) {
     }
 }
 
-void EnetServerTransport::Send(ConnectionId id, Channel channel, std::span<const std::uint8_t> bytes) {
+void EnetServerTransport::Send(ConnectionId id, Channel channel, const SharedBytes& bytes) {
     auto it = m_Peers.find(id);
     if (it == m_Peers.end()) return;
-    ENetPacket* packet = MakePacket(channel, bytes);
+    // Each peer gets its own small packet over the shared bytes, so its queue can be counted.
+    enet_uint32 flags = ENET_PACKET_FLAG_NO_ALLOCATE;
+    if (channel == Channel::Reliable) flags |= ENET_PACKET_FLAG_RELIABLE;
+    ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(), flags);
+    if (!packet) return;
+    std::size_t& queued = m_Queued[Slot(it->second)];
+    packet->userData = new PacketHold{bytes, &queued};
+    packet->freeCallback = &ReleaseHold;
+    queued += bytes->size();
     if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
 }
 
-void EnetServerTransport::Broadcast(std::span<const ConnectionId> ids, Channel channel,
-                                    std::span<const std::uint8_t> bytes) {
-    // One packet shared by every peer; ENet frees it when the last one has sent it.
-    ENetPacket* packet = MakePacket(channel, bytes);
-    for (ConnectionId id : ids) {
-        auto it = m_Peers.find(id);
-        if (it != m_Peers.end()) enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet);
-    }
-    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+std::size_t EnetServerTransport::QueuedBytes(ConnectionId id) const {
+    auto it = m_Peers.find(id);
+    return it == m_Peers.end() ? 0 : m_Queued[Slot(it->second)];
 }
 
 void EnetServerTransport::Disconnect(ConnectionId id, DisconnectCause cause) {
@@ -147,6 +164,15 @@ void EnetServerTransport::Disconnect(ConnectionId id, DisconnectCause cause) {
     if (it == m_Peers.end()) return;
     it->second->data = nullptr;
     enet_peer_disconnect_later(it->second, ReasonCode(cause));
+    m_Peers.erase(it);
+}
+
+void EnetServerTransport::DisconnectNow(ConnectionId id, DisconnectCause cause) {
+    auto it = m_Peers.find(id);
+    if (it == m_Peers.end()) return;
+    it->second->data = nullptr;
+    // Drops the queued packets at once, then tells the peer (which may never hear it).
+    enet_peer_disconnect(it->second, ReasonCode(cause));
     m_Peers.erase(it);
 }
 

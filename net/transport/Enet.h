@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct _ENetHost;
 struct _ENetPeer;
@@ -35,18 +36,23 @@ public:
     void Poll(ServerEvents& events) override;
     // Waits up to `timeoutMs` for the first event, then delivers everything pending.
     void Wait(ServerEvents& events, std::uint32_t timeoutMs);
-    void Send(ConnectionId id, Channel channel, std::span<const std::uint8_t> bytes) override;
-    void Broadcast(std::span<const ConnectionId> ids, Channel channel, std::span<const std::uint8_t> bytes) override;
+    void Send(ConnectionId id, Channel channel, const SharedBytes& bytes) override;
+    std::size_t QueuedBytes(ConnectionId id) const override;
     void Disconnect(ConnectionId id, DisconnectCause cause) override;
+    void DisconnectNow(ConnectionId id, DisconnectCause cause) override;
     void Flush() override;
 
 private:
     void Handle(ServerEvents& events, void* event);
+    std::size_t Slot(const _ENetPeer* peer) const;
 
     EnetSettings m_Settings;
     _ENetHost* m_Host = nullptr;
     ConnectionId m_NextId = 1;
     std::unordered_map<ConnectionId, _ENetPeer*> m_Peers;
+    // Per peer slot: bytes handed to ENet and not yet released by it (acknowledged, or sent when
+    // unreliable). Slots outlive connections, so a late release still finds its counter.
+    std::vector<std::size_t> m_Queued;
 };
 
 class EnetClientTransport final : public ClientTransport {

@@ -30,13 +30,12 @@ LoopbackServerTransport* LoopbackNetwork::ServerAt(const std::string& address) {
     return it == m_Servers.end() ? nullptr : it->second;
 }
 
-void LoopbackNetwork::Push(Queue& q, Kind kind, Channel channel, std::span<const std::uint8_t> bytes,
-                           DisconnectCause cause) {
+void LoopbackNetwork::Push(Queue& q, Kind kind, Channel channel, SharedBytes bytes, DisconnectCause cause) {
     Packet p;
     p.kind = kind;
     p.channel = channel;
     p.cause = cause;
-    p.bytes.assign(bytes.begin(), bytes.end());
+    p.bytes = std::move(bytes);
     p.order = m_Order++;
     p.at = m_Now + m_Conditions.delay;
     if (kind == Kind::Data && channel == Channel::Unreliable) {
@@ -52,6 +51,7 @@ void LoopbackNetwork::Push(Queue& q, Kind kind, Channel channel, std::span<const
         p.at = std::max(p.at, q.lastReliableAt);
         q.lastReliableAt = p.at;
     }
+    if (p.bytes) q.bytes += p.bytes->size();
     auto pos = std::upper_bound(q.packets.begin(), q.packets.end(), p, [](const Packet& a, const Packet& b) {
         return a.at < b.at || (a.at == b.at && a.order < b.order);
     });
@@ -62,6 +62,7 @@ bool LoopbackNetwork::PopDue(Queue& q, Packet& out) {
     if (q.packets.empty() || q.packets.front().at > m_Now) return false;
     out = std::move(q.packets.front());
     q.packets.pop_front();
+    if (out.bytes) q.bytes -= out.bytes->size();
     return true;
 }
 
@@ -70,8 +71,8 @@ void LoopbackNetwork::Sever(ConnectionId id) {
     if (it == m_Links.end() || !it->second.open) return;
     Link& link = it->second;
     link.open = false;
-    link.toServer.packets.clear();
-    link.toClient.packets.clear();
+    link.toServer.Clear();
+    link.toClient.Clear();
     Push(link.toServer, Kind::Disconnect, Channel::Reliable, {}, DisconnectCause::DisconnectByClientTimeout);
     Push(link.toClient, Kind::Disconnect, Channel::Reliable, {}, DisconnectCause::DisconnectByServerTimeout);
 }
@@ -88,7 +89,7 @@ LoopbackServerTransport::~LoopbackServerTransport() {
     for (auto& [id, link] : m_Network.m_Links) {
         if (link.address != m_Address || !link.open) continue;
         link.open = false;
-        link.toServer.packets.clear();
+        link.toServer.Clear();
         m_Network.Push(link.toClient, LoopbackNetwork::Kind::Disconnect, Channel::Reliable, {},
                        DisconnectCause::DisconnectByServerTimeout);
     }
@@ -108,7 +109,7 @@ void LoopbackServerTransport::Poll(ServerEvents& events) {
         while (!gone && m_Network.PopDue(link.toServer, p)) {
             switch (p.kind) {
             case LoopbackNetwork::Kind::Connect: events.OnConnected(id); break;
-            case LoopbackNetwork::Kind::Data: events.OnReceived(id, p.channel, p.bytes); break;
+            case LoopbackNetwork::Kind::Data: events.OnReceived(id, p.channel, *p.bytes); break;
             case LoopbackNetwork::Kind::Disconnect:
                 events.OnDisconnected(id, p.cause);
                 gone = true;
@@ -123,20 +124,33 @@ void LoopbackServerTransport::Poll(ServerEvents& events) {
     }
 }
 
-void LoopbackServerTransport::Send(ConnectionId id, Channel channel, std::span<const std::uint8_t> bytes) {
+void LoopbackServerTransport::Send(ConnectionId id, Channel channel, const SharedBytes& bytes) {
     auto it = m_Network.m_Links.find(id);
     if (it == m_Network.m_Links.end() || !it->second.open) return;
     m_Network.Push(it->second.toClient, LoopbackNetwork::Kind::Data, channel, bytes);
+}
+
+std::size_t LoopbackServerTransport::QueuedBytes(ConnectionId id) const {
+    auto it = m_Network.m_Links.find(id);
+    return it == m_Network.m_Links.end() ? 0 : it->second.toClient.bytes;
 }
 
 void LoopbackServerTransport::Disconnect(ConnectionId id, DisconnectCause cause) {
     auto it = m_Network.m_Links.find(id);
     if (it == m_Network.m_Links.end() || !it->second.open) return;
     it->second.open = false;
-    it->second.toServer.packets.clear();
+    it->second.toServer.Clear();
     const DisconnectCause clientSees =
         cause == DisconnectCause::InvalidProtocolVersion ? cause : DisconnectCause::DisconnectByServerLogic;
     m_Network.Push(it->second.toClient, LoopbackNetwork::Kind::Disconnect, Channel::Reliable, {}, clientSees);
+}
+
+void LoopbackServerTransport::DisconnectNow(ConnectionId id, DisconnectCause cause) {
+    auto it = m_Network.m_Links.find(id);
+    if (it == m_Network.m_Links.end() || !it->second.open) return;
+    it->second.toClient.Clear();
+    it->second.toClient.lastReliableAt = 0.0;
+    Disconnect(id, cause);
 }
 
 // ---- client side
@@ -150,11 +164,11 @@ LoopbackClientTransport::~LoopbackClientTransport() {
     if (it->second.open) {
         // Vanishing without a word looks like a timeout to the server.
         it->second.open = false;
-        it->second.toClient.packets.clear();
+        it->second.toClient.Clear();
         m_Network.Push(it->second.toServer, LoopbackNetwork::Kind::Disconnect, Channel::Reliable, {},
                        DisconnectCause::DisconnectByClientTimeout);
     } else {
-        it->second.toClient.packets.clear();
+        it->second.toClient.Clear();
     }
 }
 
@@ -179,7 +193,7 @@ bool LoopbackClientTransport::Connect(const std::string& address) {
 void LoopbackClientTransport::Send(Channel channel, std::span<const std::uint8_t> bytes) {
     auto it = m_Network.m_Links.find(m_Id);
     if (it == m_Network.m_Links.end() || !it->second.open) return;
-    m_Network.Push(it->second.toServer, LoopbackNetwork::Kind::Data, channel, bytes);
+    m_Network.Push(it->second.toServer, LoopbackNetwork::Kind::Data, channel, Share(Bytes(bytes.begin(), bytes.end())));
 }
 
 void LoopbackClientTransport::Disconnect() {
@@ -191,7 +205,7 @@ void LoopbackClientTransport::Disconnect() {
         m_Network.Push(link.toServer, LoopbackNetwork::Kind::Disconnect, Channel::Reliable, {},
                        DisconnectCause::DisconnectByClientLogic);
     }
-    link.toClient.packets.clear();
+    link.toClient.Clear();
     link.client = nullptr;
     m_Id = 0;
     m_LocalEvents.push_back(DisconnectCause::DisconnectByClientLogic);
@@ -209,7 +223,7 @@ void LoopbackClientTransport::Poll(ClientEvents& events) {
     while (m_Id != 0 && m_Network.PopDue(it->second.toClient, p)) {
         switch (p.kind) {
         case LoopbackNetwork::Kind::Connect: events.OnTransportConnected(); break;
-        case LoopbackNetwork::Kind::Data: events.OnTransportReceived(p.channel, p.bytes); break;
+        case LoopbackNetwork::Kind::Data: events.OnTransportReceived(p.channel, *p.bytes); break;
         case LoopbackNetwork::Kind::Disconnect: {
             it->second.client = nullptr;
             m_Id = 0;

@@ -53,11 +53,16 @@ private:
         Kind kind = Kind::Data;
         Channel channel = Channel::Reliable;
         DisconnectCause cause = DisconnectCause::None;
-        Bytes bytes;
+        SharedBytes bytes; // data packets only
     };
     struct Queue {
         std::deque<Packet> packets; // sorted by (at, order)
         double lastReliableAt = 0.0;
+        std::size_t bytes = 0;      // data not taken yet
+        void Clear() {
+            packets.clear();
+            bytes = 0;
+        }
     };
     struct Link {
         std::string address;
@@ -66,8 +71,7 @@ private:
         Queue toServer, toClient;
     };
 
-    void Push(Queue& q, Kind kind, Channel channel, std::span<const std::uint8_t> bytes,
-              DisconnectCause cause = DisconnectCause::None);
+    void Push(Queue& q, Kind kind, Channel channel, SharedBytes bytes, DisconnectCause cause = DisconnectCause::None);
     // Takes the next packet due now, if any.
     bool PopDue(Queue& q, Packet& out);
     LoopbackServerTransport* ServerAt(const std::string& address);
@@ -87,8 +91,11 @@ public:
     LoopbackServerTransport(LoopbackNetwork& network, std::string address);
     ~LoopbackServerTransport() override;
     void Poll(ServerEvents& events) override;
-    void Send(ConnectionId id, Channel channel, std::span<const std::uint8_t> bytes) override;
+    void Send(ConnectionId id, Channel channel, const SharedBytes& bytes) override;
+    // What the client has not polled yet.
+    std::size_t QueuedBytes(ConnectionId id) const override;
     void Disconnect(ConnectionId id, DisconnectCause cause) override;
+    void DisconnectNow(ConnectionId id, DisconnectCause cause) override;
     const std::string& Address() const { return m_Address; }
 
 private:

@@ -3,7 +3,9 @@
 // a reliable ordered channel and an unreliable sequenced one.
 #include "net/protocol/Protocol.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +13,11 @@
 namespace ew::net {
 
 using ConnectionId = std::uint32_t;
+
+// One encoded message that many sends share: a kept object goes to every joiner as the same bytes.
+// Nobody changes it once made.
+using SharedBytes = std::shared_ptr<const Bytes>;
+inline SharedBytes Share(Bytes bytes) { return std::make_shared<const Bytes>(std::move(bytes)); }
 
 // Stable names; the game shows them to the player.
 enum class DisconnectCause : std::uint8_t {
@@ -38,13 +45,17 @@ public:
     virtual ~ServerTransport() = default;
     // Delivers what has arrived. Never blocks.
     virtual void Poll(ServerEvents& events) = 0;
-    virtual void Send(ConnectionId id, Channel channel, std::span<const std::uint8_t> bytes) = 0;
-    // Same bytes to many connections; transports may share one buffer.
-    virtual void Broadcast(std::span<const ConnectionId> ids, Channel channel, std::span<const std::uint8_t> bytes) {
+    // Queues the bytes for the connection, holding a reference instead of a copy.
+    virtual void Send(ConnectionId id, Channel channel, const SharedBytes& bytes) = 0;
+    void Broadcast(std::span<const ConnectionId> ids, Channel channel, const SharedBytes& bytes) {
         for (ConnectionId id : ids) Send(id, channel, bytes);
     }
-    // Closes a connection from the server side; no OnDisconnected follows for it.
+    // Bytes sent to the connection that its peer has not taken yet (not acknowledged, or not read).
+    virtual std::size_t QueuedBytes(ConnectionId id) const = 0;
+    // Closes a connection from the server side after what is queued for it; no OnDisconnected follows.
     virtual void Disconnect(ConnectionId id, DisconnectCause cause) = 0;
+    // Closes at once and discards what is still queued: for a peer that stopped reading.
+    virtual void DisconnectNow(ConnectionId id, DisconnectCause cause) = 0;
     // Pushes queued sends out now (transports that batch).
     virtual void Flush() {}
 };
