@@ -18,6 +18,10 @@ public:
         ++messages;
         bytes_ += bytes->size();
     }
+    void Broadcast(std::span<const ConnectionId> ids, Channel, const SharedBytes& bytes) override {
+        messages += ids.size();
+        bytes_ += ids.size() * bytes->size();
+    }
     std::size_t QueuedBytes(ConnectionId) const override { return 0; }
     void Disconnect(ConnectionId, DisconnectCause) override {}
     void DisconnectNow(ConnectionId, DisconnectCause) override {}

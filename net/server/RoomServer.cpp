@@ -37,7 +37,8 @@ struct RoomServer::Connection {
 struct RoomServer::Room {
     struct Player {
         ConnectionId conn = 0;
-        PlayerInfo info; // real user id
+        Connection* connection = nullptr; // leaves the room before it goes
+        PlayerInfo info;                  // real user id
     };
     struct CacheEntry {
         std::int32_t viewId = 0;
@@ -168,14 +169,17 @@ void RoomServer::Drop(Connection& c, std::string_view why) {
 
 bool RoomServer::Admit(ConnectionId id, std::size_t bytes) {
     Connection* c = Find(id);
-    if (!c) return true; // not a connection of ours: the transport ignores it
-    if (c->slow) return false;
-    const std::size_t queued = m_Transport.QueuedBytes(id);
+    return !c || Admit(*c, bytes); // not a connection of ours: the transport ignores it
+}
+
+bool RoomServer::Admit(Connection& c, std::size_t bytes) {
+    if (c.slow) return false;
+    const std::size_t queued = m_Transport.QueuedBytes(c.id);
     if (queued + bytes <= m_Limits.maxQueuedBytes) return true;
     // A peer that stops reading would otherwise hold everything sent to it until it times out.
-    c->slow = true;
-    m_SlowReaders.push_back(id);
-    m_Log.Warning("Dropping slow reader {}: {} bytes wait for it and {} more would pass the limit of {}", Who(*c),
+    c.slow = true;
+    m_SlowReaders.push_back(c.id);
+    m_Log.Warning("Dropping slow reader {}: {} bytes wait for it and {} more would pass the limit of {}", Who(c),
                   queued, bytes, m_Limits.maxQueuedBytes);
     return false;
 }
@@ -206,7 +210,7 @@ void RoomServer::Send(ConnectionId id, const Message& message, Channel channel) 
 void RoomServer::SendToRoom(const Room& room, const SharedBytes& bytes, ConnectionId except, Channel channel) {
     m_Scratch.clear();
     for (const Room::Player& p : room.players)
-        if (p.conn != except && Admit(p.conn, bytes->size())) m_Scratch.push_back(p.conn);
+        if (p.conn != except && Admit(*p.connection, bytes->size())) m_Scratch.push_back(p.conn);
     if (m_Scratch.empty()) return;
     m_Stats.messagesOut += m_Scratch.size();
     m_Stats.bytesOut += bytes->size() * m_Scratch.size();
@@ -611,7 +615,7 @@ void RoomServer::EnterRoom(Connection& c, Room& room, bool created) {
     LeaveLobbyQuietly(c); // a room member gets no room lists
     const std::int32_t actor = room.nextActor++;
     PlayerInfo info{actor, c.nickname, c.userId};
-    room.players.push_back(Room::Player{c.id, info});
+    room.players.push_back(Room::Player{c.id, &c, info});
     if (created) room.master = actor;
     c.room = &room;
     c.actor = actor;

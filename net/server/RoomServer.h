@@ -120,6 +120,7 @@ private:
                     Channel channel = Channel::Reliable);
     // False when the connection cannot take more: it is then dropped as a slow reader.
     bool Admit(ConnectionId id, std::size_t bytes);
+    bool Admit(Connection& c, std::size_t bytes);
     void DropSlowReaders();
     void Drop(Connection& c, std::string_view why);
     void DropUnreadable(Connection& c, std::span<const std::uint8_t> bytes, const std::string& why);

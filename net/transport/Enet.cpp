@@ -140,18 +140,35 @@ void EnetServerTransport::Wait(ServerEvents& events, std::uint32_t timeoutMs) {
 }
 
 void EnetServerTransport::Send(ConnectionId id, Channel channel, const SharedBytes& bytes) {
-    auto it = m_Peers.find(id);
-    if (it == m_Peers.end()) return;
-    // Each peer gets its own small packet over the shared bytes, so its queue can be counted.
-    enet_uint32 flags = ENET_PACKET_FLAG_NO_ALLOCATE;
-    if (channel == Channel::Reliable) flags |= ENET_PACKET_FLAG_RELIABLE;
-    ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(), flags);
-    if (!packet) return;
-    std::size_t& queued = m_Queued[Slot(it->second)];
-    packet->userData = new PacketHold{bytes, &queued};
-    packet->freeCallback = &ReleaseHold;
-    queued += bytes->size();
-    if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
+    const ConnectionId one[] = {id};
+    Broadcast(one, channel, bytes);
+}
+
+void EnetServerTransport::Broadcast(std::span<const ConnectionId> ids, Channel channel, const SharedBytes& bytes) {
+    if (channel == Channel::Unreliable) {
+        // Sent at the next flush and let go, acknowledged or not: one packet serves every peer.
+        ENetPacket* packet = MakePacket(channel, *bytes);
+        for (ConnectionId id : ids) {
+            auto it = m_Peers.find(id);
+            if (it != m_Peers.end()) enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet);
+        }
+        if (packet->referenceCount == 0) enet_packet_destroy(packet);
+        return;
+    }
+    // Reliable bytes wait for the peer's acknowledgement: each peer gets its own small packet over the
+    // shared bytes, so what waits for it can be counted.
+    for (ConnectionId id : ids) {
+        auto it = m_Peers.find(id);
+        if (it == m_Peers.end()) continue;
+        ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(),
+                                                ENET_PACKET_FLAG_NO_ALLOCATE | ENET_PACKET_FLAG_RELIABLE);
+        if (!packet) return;
+        std::size_t& queued = m_Queued[Slot(it->second)];
+        packet->userData = new PacketHold{bytes, &queued};
+        packet->freeCallback = &ReleaseHold;
+        queued += bytes->size();
+        if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
+    }
 }
 
 std::size_t EnetServerTransport::QueuedBytes(ConnectionId id) const {

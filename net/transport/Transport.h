@@ -47,7 +47,7 @@ public:
     virtual void Poll(ServerEvents& events) = 0;
     // Queues the bytes for the connection, holding a reference instead of a copy.
     virtual void Send(ConnectionId id, Channel channel, const SharedBytes& bytes) = 0;
-    void Broadcast(std::span<const ConnectionId> ids, Channel channel, const SharedBytes& bytes) {
+    virtual void Broadcast(std::span<const ConnectionId> ids, Channel channel, const SharedBytes& bytes) {
         for (ConnectionId id : ids) Send(id, channel, bytes);
     }
     // Bytes sent to the connection that its peer has not taken yet (not acknowledged, or not read).
