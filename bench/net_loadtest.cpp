@@ -6,6 +6,8 @@
 //
 // --abuse-objects N adds one more room whose master keeps N large objects there and whose
 // --abuse-joiners join and then never read again: what that costs the server, and the other rooms.
+// --abuse-flood-seconds S then has that master send reliable events of the same size to them for
+// S seconds (--abuse-flood-rate a second) before the load starts.
 #include "engine/base/Log.h"
 #include "net/client/RoomClient.h"
 #include "net/transport/Enet.h"
@@ -103,8 +105,9 @@ private:
 // The abuse case: a master keeping many large objects in its room, and joiners that stop reading.
 class AbuseRoom final : public RoomClientListener {
 public:
-    AbuseRoom(ew::Log& log, int objects, int objectBytes, int joiners)
-        : m_Objects(objects), m_ObjectBytes(objectBytes), m_Master(log, m_MasterTransport) {
+    AbuseRoom(ew::Log& log, int objects, int objectBytes, int joiners, double floodSeconds, double floodRate)
+        : m_Objects(objects), m_ObjectBytes(objectBytes), m_FloodSeconds(floodSeconds), m_FloodRate(floodRate),
+          m_Master(log, m_MasterTransport) {
         m_Master.SetListener(this);
         m_Master.SetNickname("abuser");
         for (int i = 0; i < joiners; ++i) {
@@ -135,6 +138,17 @@ public:
             j->client.JoinRoom("abuse");
             j->client.Service(); // sends the join; from here on nothing is read
         }
+        const auto start = Clock::now();
+        for (int sent = 0;; ++sent) {
+            const double t = std::chrono::duration<double>(Clock::now() - start).count();
+            if (t >= m_FloodSeconds) break;
+            m_Master.RaiseEvent(msg::RaiseEvent{1, Value(data), true, EventReceivers::Others, {}});
+            const auto next = start + std::chrono::duration<double>((sent + 1) / m_FloodRate);
+            while (Clock::now() < next) {
+                m_Master.Service();
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        }
     }
     void Service() { m_Master.Service(); }
 
@@ -159,6 +173,7 @@ private:
     }
 
     int m_Objects, m_ObjectBytes;
+    double m_FloodSeconds, m_FloodRate;
     EnetClientTransport m_MasterTransport;
     RoomClient m_Master;
     bool m_Joined = false;
@@ -317,6 +332,7 @@ int main(int argc, char** argv) {
     double seconds = 10.0, streamRate = 20.0, rpcRate = 2.0;
     bool baseline = false;
     int abuseObjects = 0, abuseObjectBytes = 15000, abuseJoiners = 8;
+    double abuseFloodSeconds = 0.0, abuseFloodRate = 200.0;
     app.add_option("--server", server, "Room server as HOST:PORT")->required();
     app.add_option("--rooms", rooms, "Rooms")->check(CLI::Range(1, 512))->capture_default_str();
     app.add_option("--players", players, "Bot players per room")->check(CLI::Range(2, 64))->capture_default_str();
@@ -337,6 +353,12 @@ int main(int argc, char** argv) {
     app.add_option("--abuse-joiners", abuseJoiners, "Joiners of that room that never read")
         ->check(CLI::Range(0, 256))
         ->capture_default_str();
+    app.add_option("--abuse-flood-seconds", abuseFloodSeconds, "Seconds of reliable events to those joiners")
+        ->check(CLI::Range(0.0, 600.0))
+        ->capture_default_str();
+    app.add_option("--abuse-flood-rate", abuseFloodRate, "Those events a second")
+        ->check(CLI::Range(1.0, 10000.0))
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     ew::Log log("loadtest");
@@ -344,8 +366,9 @@ int main(int argc, char** argv) {
     const int total = rooms * players;
 
     std::unique_ptr<AbuseRoom> abuse;
-    if (abuseObjects > 0) {
-        abuse = std::make_unique<AbuseRoom>(log, abuseObjects, abuseObjectBytes, abuseJoiners);
+    if (abuseObjects > 0 || abuseFloodSeconds > 0) {
+        abuse = std::make_unique<AbuseRoom>(log, abuseObjects, abuseObjectBytes, abuseJoiners, abuseFloodSeconds,
+                                            abuseFloodRate);
         abuse->Start(server);
         fmt::print("abuse: {} objects of {} bytes kept, {} joiners not reading\n", abuseObjects, abuseObjectBytes,
                    abuseJoiners);
