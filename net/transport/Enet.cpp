@@ -26,6 +26,10 @@ ENetPacket* MakePacket(Channel channel, std::span<const std::uint8_t> bytes) {
 // drop them whenever the round trip grows, so keep it fully open.
 void KeepThrottleOpen(ENetPeer* peer) { enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0); }
 
+// Unreliable packets up to this size fit one datagram; larger ones ENet splits into fragments that
+// it sends reliably.
+constexpr std::size_t kUnfragmentedBytes = 1024;
+
 // What one queued packet holds on to: the shared bytes, and the counter of its peer's queue.
 struct PacketHold {
     SharedBytes bytes;
@@ -145,7 +149,7 @@ void EnetServerTransport::Send(ConnectionId id, Channel channel, const SharedByt
 }
 
 void EnetServerTransport::Broadcast(std::span<const ConnectionId> ids, Channel channel, const SharedBytes& bytes) {
-    if (channel == Channel::Unreliable) {
+    if (channel == Channel::Unreliable && bytes->size() <= kUnfragmentedBytes) {
         // Sent at the next flush and let go, acknowledged or not: one packet serves every peer.
         ENetPacket* packet = MakePacket(channel, *bytes);
         for (ConnectionId id : ids) {
@@ -155,13 +159,14 @@ void EnetServerTransport::Broadcast(std::span<const ConnectionId> ids, Channel c
         if (packet->referenceCount == 0) enet_packet_destroy(packet);
         return;
     }
-    // Reliable bytes wait for the peer's acknowledgement: each peer gets its own small packet over the
-    // shared bytes, so what waits for it can be counted.
+    // Reliable bytes (and fragments, which ENet sends reliably) wait for the peer's acknowledgement:
+    // each peer gets its own small packet over the shared bytes, so what waits for it can be counted.
+    enet_uint32 flags = ENET_PACKET_FLAG_NO_ALLOCATE;
+    if (channel == Channel::Reliable) flags |= ENET_PACKET_FLAG_RELIABLE;
     for (ConnectionId id : ids) {
         auto it = m_Peers.find(id);
         if (it == m_Peers.end()) continue;
-        ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(),
-                                                ENET_PACKET_FLAG_NO_ALLOCATE | ENET_PACKET_FLAG_RELIABLE);
+        ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(), flags);
         if (!packet) return;
         std::size_t& queued = m_Queued[Slot(it->second)];
         packet->userData = new PacketHold{bytes, &queued};

@@ -38,7 +38,7 @@ public:
     void Wait(ServerEvents& events, std::uint32_t timeoutMs);
     void Send(ConnectionId id, Channel channel, const SharedBytes& bytes) override;
     void Broadcast(std::span<const ConnectionId> ids, Channel channel, const SharedBytes& bytes) override;
-    // Reliable bytes not acknowledged yet; unreliable ones leave at the next flush whatever the peer does.
+    // Bytes not acknowledged yet; small unreliable packets leave at the next flush whatever the peer does.
     std::size_t QueuedBytes(ConnectionId id) const override;
     void Disconnect(ConnectionId id, DisconnectCause cause) override;
     void DisconnectNow(ConnectionId id, DisconnectCause cause) override;
