@@ -97,6 +97,11 @@ SceneObject& BuildBody(SceneObject& root, game::PlayerManager& manager) {
 void BuildVitals(SceneObject& root, game::PlayerManager& manager, CharacterController& capsule, SceneObject& body) {
     auto& vitals = root.AddComponent<game::PlayerVitals>();
     vitals.m_Animator = manager.animator;
+    // A jump on level ground lands at its take-off speed, which is above the vitals' default
+    // least hurting speed of 4 m/s: every hop would cost a third of the bar. Falls start to hurt
+    // a little above that speed instead (a drop of about 1.3 m).
+    if (const game::CCDrivenController* motor = manager.characterController.Get())
+        vitals.m_MinFallSpeed = motor->CalculateJumpSpeed(motor->m_JumpHeight) + kFallSpeedAboveJump;
     manager.playerVitals = Ref<game::PlayerVitals>(vitals);
     root.AddComponent<game::HitBox>().m_Collider = Ref<Collider>(capsule);
 

@@ -1,0 +1,55 @@
+#pragma once
+// The game controller's test map with a player that lives: the small test player plus its vitals,
+// a hit box on a collider of its own, a ragdoll on the body and the death handler.
+#include "engine/physics/Collider.h"
+#include "game/player/HitBox.h"
+#include "game/player/PlayerDeathHandler.h"
+#include "game/player/PlayerVitals.h"
+#include "game/player/Ragdoll.h"
+#include "player/PlayerManagerFixture.h"
+
+namespace ew::gamefixture {
+
+inline void BuildLivingPlayer(SceneObject& root) {
+    BuildPlayer(root);
+    auto& manager = *root.GetComponent<PlayerManager>();
+    manager.playerVitals = Ref<game::PlayerVitals>(root.AddComponent<game::PlayerVitals>());
+
+    SceneObject& chest = root.GetScene().CreateObject("Chest", &root);
+    chest.GetTransform().SetLocalPosition(Vector3(0.f, 1.2f, 0.f));
+    auto& box = chest.AddComponent<BoxCollider>();
+    box.SetSize(Vector3(0.5f, 0.6f, 0.3f));
+    chest.AddComponent<game::HitBox>().m_Collider = Ref<Collider>(box);
+
+    auto& death = root.AddComponent<game::PlayerDeathHandler>();
+    death.m_PlayerManager = Ref<PlayerManager>(manager);
+    death.m_Camera = Ref<SceneObject>(root.GetScene().CreateObject("DeathCamera", &root));
+    death.m_CollidersToDisable = {Ref<Collider>(box)};
+    death.m_Ragdoll = Ref<game::Ragdoll>(manager.characterModel->AddComponent<game::Ragdoll>());
+    manager.playerDeathHandler = Ref<game::PlayerDeathHandler>(death);
+}
+
+// A room whose players live; every device is in the map.
+struct LivingRoom : GameRoom {
+    explicit LivingRoom(int devices) : GameRoom(devices) { room.RegisterTemplate(kPlayerTemplate, BuildLivingPlayer); }
+
+    game::PlayerEventHandler& Hub(std::size_t i) { return HubOf(LocalManager(i)); }
+    game::PlayerEventHandler& CopyHub(std::size_t viewer, std::size_t owner) { return HubOf(*CopyOf(viewer, owner)); }
+    game::HitBox& HitBoxOf(PlayerManager& player) { return *player.GetComponentInChildren<game::HitBox>(); }
+    // The health of device owner's player on every device, its own first.
+    std::vector<float> Healths(std::size_t owner) {
+        std::vector<float> out{Hub(owner).Health.Get()};
+        for (std::size_t v = 0; v < room.Size(); ++v)
+            if (v != owner) out.push_back(CopyHub(v, owner).Health.Get());
+        return out;
+    }
+    // What device `from` holds of device owner's player: its own or its copy.
+    net::NetworkView& ViewOn(std::size_t from, std::size_t owner) {
+        return *room[from].net.FindView(LocalView(owner).ViewId());
+    }
+    const net::PlayerInfo& Actor(std::size_t on, std::size_t who) {
+        return *room[on].net.FindPlayer(room[who].net.LocalActor());
+    }
+};
+
+} // namespace ew::gamefixture
