@@ -1,7 +1,8 @@
 #pragma once
 // The game controller's test map with a player that lives: the small test player plus its vitals,
-// a hit box on a collider of its own, a ragdoll on the body and the death handler.
+// a hit box on a box around its chest, a ragdoll on the body and the death handler.
 #include "engine/physics/Collider.h"
+#include "game/player/DamageArea.h"
 #include "game/player/HitBox.h"
 #include "game/player/PlayerDeathHandler.h"
 #include "game/player/PlayerVitals.h"
@@ -15,11 +16,10 @@ inline void BuildLivingPlayer(SceneObject& root) {
     auto& manager = *root.GetComponent<PlayerManager>();
     manager.playerVitals = Ref<game::PlayerVitals>(root.AddComponent<game::PlayerVitals>());
 
-    SceneObject& chest = root.GetScene().CreateObject("Chest", &root);
-    chest.GetTransform().SetLocalPosition(Vector3(0.f, 1.2f, 0.f));
-    auto& box = chest.AddComponent<BoxCollider>();
+    auto& box = root.AddComponent<BoxCollider>();
+    box.SetCenter(Vector3(0.f, 1.2f, 0.f));
     box.SetSize(Vector3(0.5f, 0.6f, 0.3f));
-    chest.AddComponent<game::HitBox>().m_Collider = Ref<Collider>(box);
+    root.AddComponent<game::HitBox>().m_Collider = Ref<Collider>(box);
 
     auto& death = root.AddComponent<game::PlayerDeathHandler>();
     death.m_PlayerManager = Ref<PlayerManager>(manager);
@@ -46,6 +46,18 @@ struct LivingRoom : GameRoom {
     // What device `from` holds of device owner's player: its own or its copy.
     net::NetworkView& ViewOn(std::size_t from, std::size_t owner) {
         return *room[from].net.FindView(LocalView(owner).ViewId());
+    }
+    // A damage zone around where device owner's player stands, on the given devices.
+    void ZoneAround(std::size_t owner, Vector2 perSecond, const std::vector<std::size_t>& devices) {
+        const Vector3 at = LocalPlayer(owner)->GetTransform().Position();
+        for (std::size_t i : devices) {
+            SceneObject& zone = room[i].app.Scenes().ActiveScene().CreateObject("Fire");
+            zone.GetTransform().SetPosition(at + Vector3(0.f, 1.f, 0.f));
+            auto& box = zone.AddComponent<BoxCollider>();
+            box.SetSize(Vector3(3.f));
+            box.SetTrigger(true);
+            zone.AddComponent<game::DamageArea>().m_DamagePerSecond = perSecond;
+        }
     }
     const net::PlayerInfo& Actor(std::size_t on, std::size_t who) {
         return *room[on].net.FindPlayer(room[who].net.LocalActor());

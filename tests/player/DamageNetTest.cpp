@@ -51,6 +51,38 @@ TEST(DamageNet, AHitOnAnotherPlayerReachesItsOwnerAndTheNewHealthReachesEverybod
     EXPECT_EQ(g.Healths(0), Same(3, 73.f));
 }
 
+TEST(DamageNet, ADamageZoneHurtsAPlayerOnlyWhereItIsOwnedAndEverybodySeesTheSameHealth) {
+    LivingRoom g(2);
+    g.EnterMap();
+    for (std::size_t i = 0; i < 2; ++i) g.LocalManager(i).playerVitals->m_HealthRegeneration.m_Enabled = false;
+    g.LocalPlayer(1)->GetTransform().SetPosition(Vector3(30.f, 0.f, 30.f));
+    g.room.StepSeconds(1.f);
+    std::vector<float> losses;
+    g.Hub(0).ChangeHealth.AddListener(game::Callback<game::HealthEventData>::Unowned(
+        [&](const game::HealthEventData& d) { losses.push_back(d.Delta); }));
+    // A zone only one copy stands in hurts nobody.
+    g.ZoneAround(0, Vector2(40.f, 40.f), {1});
+    g.room.StepSeconds(2.f);
+    EXPECT_EQ(g.Healths(0), Same(2, 100.f)) << "a copy never takes damage alone";
+    EXPECT_TRUE(losses.empty());
+
+    for (auto* zone : g.Device(1).Scenes().ActiveScene().FindComponents<game::DamageArea>()) zone->Active = false;
+
+    g.ZoneAround(0, Vector2(4.f, 4.f), {0, 1});
+    g.room.StepSeconds(2.f);
+    for (std::size_t i = 0; i < 2; ++i)
+        for (auto* zone : g.Device(i).Scenes().ActiveScene().FindComponents<game::DamageArea>()) zone->Active = false;
+    g.room.Settle();
+
+    // 4 a second, less the resistance, every physics step: counted once, by the owner.
+    ASSERT_GT(losses.size(), 90u);
+    for (float delta : losses) EXPECT_NEAR(delta, -4.f * 0.9f * testkit::TestRoom::kFrame, 1e-5f);
+    EXPECT_NEAR(g.Hub(0).Health.Get(), 100.f + static_cast<float>(losses.size()) * losses[0], 1e-3f);
+    const std::vector<float> healths = g.Healths(0);
+    EXPECT_FLOAT_EQ(healths[1], healths[0]) << "the copy shows the owner's health";
+    EXPECT_FLOAT_EQ(g.Hub(1).Health.Get(), 100.f) << "the other player stands outside";
+}
+
 TEST(DamageNet, BadHealthFromPeersIsDroppedOrKeptWithinTheBar) {
     LivingRoom g(3);
     g.EnterMap();
