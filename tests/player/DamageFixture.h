@@ -2,7 +2,9 @@
 // The game controller's test map with a player that lives: the small test player plus its vitals,
 // a hit box on a box around its chest, a ragdoll on the body and the death handler.
 #include "engine/physics/Collider.h"
+#include "game/player/AnimalVitals.h"
 #include "game/player/DamageArea.h"
+#include "game/player/EntityDeathHandler.h"
 #include "game/player/HitBox.h"
 #include "game/player/PlayerDeathHandler.h"
 #include "game/player/PlayerVitals.h"
@@ -29,9 +31,27 @@ inline void BuildLivingPlayer(SceneObject& root) {
     manager.playerDeathHandler = Ref<game::PlayerDeathHandler>(death);
 }
 
+inline constexpr const char* kCreatureTemplate = "TestBoar";
+inline constexpr float kCreatureBodyStays = 3.f;
+
+// A creature: hub, vitals, a hit box and a death handler that leaves the body a while.
+inline void BuildCreature(SceneObject& root) {
+    root.AddComponent<net::NetworkView>();
+    root.AddComponent<game::EntityEventHandler>();
+    root.AddComponent<game::AnimalVitals>();
+    auto& box = root.AddComponent<BoxCollider>();
+    root.AddComponent<game::HitBox>().m_Collider = Ref<Collider>(box);
+    auto& death = root.AddComponent<game::EntityDeathHandler>();
+    death.m_DestroyTimer = kCreatureBodyStays;
+    death.m_CollidersToDisable = {Ref<Collider>(box)};
+}
+
 // A room whose players live; every device is in the map.
 struct LivingRoom : GameRoom {
-    explicit LivingRoom(int devices) : GameRoom(devices) { room.RegisterTemplate(kPlayerTemplate, BuildLivingPlayer); }
+    explicit LivingRoom(int devices) : GameRoom(devices) {
+        room.RegisterTemplate(kPlayerTemplate, BuildLivingPlayer);
+        room.RegisterTemplate(kCreatureTemplate, BuildCreature);
+    }
 
     game::PlayerEventHandler& Hub(std::size_t i) { return HubOf(LocalManager(i)); }
     game::PlayerEventHandler& CopyHub(std::size_t viewer, std::size_t owner) { return HubOf(*CopyOf(viewer, owner)); }

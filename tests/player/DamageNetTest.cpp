@@ -181,3 +181,38 @@ TEST(DamageNet, ADeadPlayerFallsForEverybodyAndComesBackAtItsOwnSleepingBag) {
     EXPECT_EQ(g.Healths(0), Same(2, 100.f));
     EXPECT_FALSE(g.CopyOf(1, 0)->playerDeathHandler->IsDead());
 }
+
+TEST(DamageNet, ACreatureKilledByAnotherPlayerGoesForEverybodyWhenItsOwnersTimerRunsOut) {
+    LivingRoom g(2);
+    g.EnterMap();
+    SceneObject* boar = g.room[0].net.Instantiate(kCreatureTemplate, Vector3(3.f, 0.f, 3.f), IdentityRotation(), 0, {});
+    ASSERT_TRUE(boar);
+    const std::int32_t viewId = boar->GetComponent<net::NetworkView>()->ViewId();
+    g.room.Settle();
+    net::NetworkView* copy = g.room[1].net.FindView(viewId);
+    ASSERT_TRUE(copy);
+    int deaths = 0;
+    for (SceneObject* body : {boar, &copy->GetObject()})
+        body->GetComponent<game::EntityEventHandler>()->Death.AddListener(game::Callback<>::Unowned([&] { ++deaths; }));
+
+    copy->GetComponent<game::HitBox>()->ReceiveDamage(game::HealthEventData(-200.f));
+    g.room.Settle();
+    EXPECT_EQ(deaths, 2) << "dead on both devices";
+    EXPECT_FALSE(copy->GetComponent<BoxCollider>()->Enabled());
+
+    g.room.StepSeconds(kCreatureBodyStays - 0.5f);
+    EXPECT_TRUE(g.room[0].net.FindView(viewId));
+    EXPECT_TRUE(g.room[1].net.FindView(viewId)) << "the killer's copy waits for the owner";
+    g.room.StepSeconds(0.5f);
+    g.room.Settle();
+    EXPECT_FALSE(g.room[0].net.FindView(viewId));
+    EXPECT_FALSE(g.room[1].net.FindView(viewId));
+
+    // A creature of this device alone removes itself.
+    SceneObject& local = g.Device(1).Scenes().ActiveScene().CreateObject("Local Boar");
+    BuildCreature(local);
+    Ref<SceneObject> alive(local);
+    local.GetComponent<game::EntityEventHandler>()->ChangeHealth.Try(game::HealthEventData(-200.f));
+    g.room.StepSeconds(kCreatureBodyStays + 0.1f);
+    EXPECT_FALSE(alive);
+}
