@@ -82,10 +82,12 @@ void GenericVitals::LateUpdate() {
         m_HealthUnshared = false;
         return;
     }
-    // Losses, death and a full bar go at once; regeneration a few times a second.
+    // A real loss, death and a full bar go at once; a trickle (regeneration, a damage zone) a
+    // few times a second.
     const float health = entity->Health.Get();
     const bool settled = health == 0.f || health >= std::min(m_MaxHealth, kHealCeiling);
-    if (health < m_SharedHealth || settled || Now() - m_LastShareTime >= kHealthShareInterval) ShareHealth();
+    if (m_SharedHealth - health >= kHealthShareLoss || settled || Now() - m_LastShareTime >= kHealthShareInterval)
+        ShareHealth();
 }
 
 void GenericVitals::ShareHealth() {

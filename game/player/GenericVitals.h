@@ -34,7 +34,8 @@ class GenericVitals : public EntityBehaviour {
 public:
     // Above this health nothing heals: the number itself, whatever the maximum.
     static constexpr float kHealCeiling = 100.f;
-    // A copy is told of small gains (regeneration) at most this often; losses go at once.
+    // The other copies are told of a loss this large at once, of smaller changes at most this often.
+    static constexpr float kHealthShareLoss = 1.f;
     static constexpr float kHealthShareInterval = 0.25f;
 
     float m_MaxHealth = 100.f;

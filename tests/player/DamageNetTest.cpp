@@ -72,6 +72,8 @@ TEST(DamageNet, ADamageZoneHurtsAPlayerOnlyWhereItIsOwnedAndEverybodySeesTheSame
     g.room.StepSeconds(2.f);
     for (std::size_t i = 0; i < 2; ++i)
         for (auto* zone : g.Device(i).Scenes().ActiveScene().FindComponents<game::DamageArea>()) zone->Active = false;
+    // A trickle reaches the copies a few times a second.
+    g.room.StepSeconds(game::GenericVitals::kHealthShareInterval);
     g.room.Settle();
 
     // 4 a second, less the resistance, every physics step: counted once, by the owner.
