@@ -4,6 +4,7 @@
 // the device leaves the room and says what it saw.
 #include "apps/emberwild/DataFolder.h"
 #include "apps/emberwild/EmbeddedRoomService.h"
+#include "content/bot/LifeTally.h"
 #include "content/bot/PlayerBot.h"
 #include "content/bot/PlayerTally.h"
 #include "content/scenes/GameContent.h"
@@ -278,6 +279,7 @@ int main(int argc, char** argv) {
     ew::content::RegisterGameContent(app);
     ew::content::RequestRoom(app, room);
     ew::content::PlayerTally& tally = ew::content::StartPlayerTally(app);
+    ew::content::LifeTally& life = ew::content::StartLifeTally(app);
     const uint32_t botSeed = static_cast<uint32_t>(app.GetRandom().NextBits());
     ew::content::PlayerBot* playerBot = bot ? &ew::content::StartPlayerBot(app, botSeed) : nullptr;
     app.Scenes().LoadSceneNow(ew::content::kMenuSceneIndex);
@@ -289,14 +291,18 @@ int main(int argc, char** argv) {
     // A device that never got into its room says so, and the run counts as failed.
     auto finish = [&](int frames) {
         tally.Look();
+        life.Look();
         const bool entered = watch.Entered();
         const bool gone = entered && watch.GaveUp();
         const std::string reason = !entered || gone ? watch.Reason() : std::string();
         LeaveRoom(app, frame);
         if (!entered) Say(fmt::format("emberwild: never entered room '{}': {}", room, reason));
         if (gone) Say(fmt::format("emberwild: out of room '{}': {}", room, reason));
+        const ew::content::LifeTally::Vitals& vitals = life.Last();
         Say(fmt::format("summary: room={} others_seen={} others_moved={} frames={}", room, tally.OthersSeen(),
-                        tally.OthersMoved(), frames));
+                        tally.OthersMoved(), frames) +
+            fmt::format(" health={:.1f} stamina={:.1f} hunger={:.1f} thirst={:.1f} deaths={}", vitals.health,
+                        vitals.stamina, vitals.hunger, vitals.thirst, life.Deaths()));
         return entered ? 0 : 1;
     };
 

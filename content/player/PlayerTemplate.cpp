@@ -14,9 +14,13 @@
 #include "game/core/PlayerEventHandler.h"
 #include "game/player/CCDrivenController.h"
 #include "game/player/FootstepPlayer.h"
+#include "game/player/HitBox.h"
 #include "game/player/MouseLook.h"
+#include "game/player/PlayerDeathHandler.h"
 #include "game/player/PlayerManager.h"
 #include "game/player/PlayerStats.h"
+#include "game/player/PlayerVitals.h"
+#include "game/player/Ragdoll.h"
 #include "game/player/RaycastManager.h"
 #include "net/client/NetworkView.h"
 
@@ -87,6 +91,30 @@ SceneObject& BuildBody(SceneObject& root, game::PlayerManager& manager) {
     text.SetRaycastTarget(false);
     manager.nickname = Ref<Text>(text);
     return body;
+}
+
+// Health, stamina, thirst and hunger; the capsule takes the hits; death and the way back.
+void BuildVitals(SceneObject& root, game::PlayerManager& manager, CharacterController& capsule, SceneObject& body) {
+    auto& vitals = root.AddComponent<game::PlayerVitals>();
+    vitals.m_Animator = manager.animator;
+    // A jump on level ground lands at its take-off speed, which is above the vitals' default
+    // least hurting speed of 4 m/s: every hop would cost a third of the bar. Falls start to hurt
+    // a little above that speed instead (a drop of about 1.3 m).
+    if (const game::CCDrivenController* motor = manager.characterController.Get())
+        vitals.m_MinFallSpeed = motor->CalculateJumpSpeed(motor->m_JumpHeight) + kFallSpeedAboveJump;
+    manager.playerVitals = Ref<game::PlayerVitals>(vitals);
+    root.AddComponent<game::HitBox>().m_Collider = Ref<Collider>(capsule);
+
+    auto& death = root.AddComponent<game::PlayerDeathHandler>();
+    death.m_PlayerManager = Ref<game::PlayerManager>(manager);
+    death.m_Camera = Ref<SceneObject>(Child(root, "Death Camera", Vector3(0.f, 0.3f, 0.f)));
+    // The dead neither move, look nor aim, and are no longer in anyone's way.
+    death.m_BehavioursToDisable = {Ref<Component>(manager.characterController.Get()),
+                                   Ref<Component>(manager.raycastManager.Get()),
+                                   Ref<Component>(manager.mouseLook.Get())};
+    death.m_CollidersToDisable = {Ref<Collider>(capsule)};
+    death.m_Ragdoll = Ref<game::Ragdoll>(body.AddComponent<game::Ragdoll>());
+    manager.playerDeathHandler = Ref<game::PlayerDeathHandler>(death);
 }
 
 } // namespace
@@ -179,6 +207,8 @@ void BuildPlayer(SceneObject& root) {
     SceneObject& model = BuildBody(root, manager);
     motor.animator = Ref<Animator>(*model.GetComponent<Animator>());
     motor.m_Controller = Ref<CharacterController>(capsule);
+
+    BuildVitals(root, manager, capsule, model);
 }
 
 } // namespace ew::content

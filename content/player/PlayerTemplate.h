@@ -32,6 +32,8 @@ inline constexpr const char* kPlayerLayerName = "Player";
 inline constexpr float kPlayerHeight = 1.8f;
 inline constexpr float kPlayerRadius = 0.35f;
 inline constexpr float kPlayerEyeHeight = 1.6f;
+// How much faster than a level jump's landing a fall must be to hurt, m/s.
+inline constexpr float kFallSpeedAboveJump = 1.f;
 
 // Names of the armour models in armour-id order; the last is the underwear.
 std::vector<std::string> PlayerEquipmentNames();

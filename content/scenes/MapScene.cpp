@@ -6,6 +6,7 @@
 #include "content/player/Surfaces.h"
 #include "content/scenes/GameContent.h"
 #include "content/scenes/GameControls.h"
+#include "content/screens/DamageScreen.h"
 #include "content/screens/InventoryScreen.h"
 #include "content/world/DayNight.h"
 #include "engine/audio/AudioSource.h"
@@ -19,6 +20,7 @@
 #include "game/items/CharacterEquipment.h"
 #include "game/items/Hotbar.h"
 #include "game/player/SurfaceDatabase.h"
+#include "game/player/DamageGUI.h"
 #include "game/player/InputManager.h"
 #include "game/player/PlayerInputHandler.h"
 #include "net/client/NetworkView.h"
@@ -116,6 +118,10 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
         return;
     }
     group->SetAsFirstSibling();
+    // Under the controls: a flash of blood never hides a button.
+    game::DamageGUI& damage = BuildDamageScreen(*screen.root);
+    damage.GetTransform().SetAsFirstSibling();
+    controller.damageGUI = Ref<game::DamageGUI>(damage);
     GameControls controls = BuildGameControls(scene, group->GetObject());
     input.BindButtons(*controls.root);
     if (Transform* aim = controls.root->GetTransform().Find(ControlButtonObject("Aim")))

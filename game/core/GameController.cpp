@@ -15,6 +15,7 @@
 #include "game/items/CharacterEquipment.h"
 #include "game/items/Hotbar.h"
 #include "game/items/InventoryController.h"
+#include "game/player/DamageGUI.h"
 #include "game/player/InputManager.h"
 #include "game/player/MouseLook.h"
 #include "game/player/PlayerInputHandler.h"
@@ -202,6 +203,7 @@ void GameController::SpawnPlayer(const Vector3& coords, const Vector3& rotation)
     if (CharacterEquipment* equipment = characterEquipment.Get()) equipment->SetPlayerManager(manager);
     if (PlayerStats* stats = manager ? manager->playerStats.Get() : nullptr) stats->SetPlayer();
     if (Hotbar* bar = hotbar.Get()) bar->SetPlayer();
+    if (DamageGUI* damage = damageGUI.Get()) damage->SetPlayer();
 
     MouseLook* look = manager ? manager->mouseLook.Get() : nullptr;
     if (PlayerSaveLink* save = PlayerSave()) save->SetPlayer(*hub, look);

@@ -30,6 +30,7 @@ namespace ew::game {
 class AudioUtils;
 class CharacterEquipment;
 class Hotbar;
+class DamageGUI;
 class InputManager;
 class ItemDatabase;
 class PlayerEventHandler;
@@ -55,6 +56,7 @@ public:
     std::shared_ptr<game::SurfaceDatabase> m_SurfaceDatabase;
     Ref<game::Hotbar> hotbar;
     Ref<game::CharacterEquipment> characterEquipment;
+    Ref<DamageGUI> damageGUI;
     // The player save: a component that implements PlayerSaveLink (see SetPlayerSave). Optional.
     Ref<Component> playerSave;
 

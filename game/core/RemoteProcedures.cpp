@@ -22,6 +22,8 @@ net::RpcTable RemoteProcedureTable() {
     t.Add("EquipArmorRPC", {arg::Int, arg::Bool}, RpcSender::ViewOwner);
     t.Add("InfoRequestRPC", {});
     t.Add("InfoAcceptRPC", {arg::Float, arg::BoolArray, arg::Int, arg::Bool}, RpcSender::ViewOwner);
+    // Anyone may hurt an entity (its owner takes only damage); its health comes from its owner, or
+    // from anyone for an entity without one, which the receiver checks.
     t.Add("GiveDamageRPC", {arg::Float});
     t.Add("ChangeHealthRPC", {arg::Float});
     t.Add("EquipWeaponRPC", {arg::Int}, RpcSender::ViewOwner);

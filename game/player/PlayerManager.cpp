@@ -9,6 +9,8 @@
 #include "game/core/PlayerEventHandler.h"
 #include "game/player/CCDrivenController.h"
 #include "game/player/MouseLook.h"
+#include "game/player/PlayerDeathHandler.h"
+#include "game/player/PlayerVitals.h"
 #include "game/player/RaycastManager.h"
 
 #include <algorithm>
@@ -37,6 +39,11 @@ void PlayerManager::Awake() {
 }
 
 void PlayerManager::OnNetworkInstantiate(net::NetworkView& view, const net::MessageInfo&) {
+    // The owner sees its death through the death camera and comes back; a copy falls limp.
+    if (PlayerDeathHandler* death = playerDeathHandler.Get()) {
+        death->m_AutoRespawn = m_IsOwner;
+        death->m_EnableRagdoll = !m_IsOwner;
+    }
     if (m_IsOwner) {
         if (RaycastManager* rays = raycastManager.Get()) rays->SetEnabled(true);
         if (MouseLook* look = mouseLook.Get()) look->GetObject().SetActive(true);
@@ -115,8 +122,9 @@ void PlayerManager::InfoRequestRPC(const net::MessageInfo& info) {
 
 void PlayerManager::InfoAcceptRPC(float health, std::vector<bool> equip, std::int32_t weapon, bool aim) {
     if (m_IsOwner) return;
-    // The vitals' direct setter is a plain set of the hub's health.
-    if (PlayerEventHandler* hub = Player()) hub->Health.Set(health);
+    // Straight into the vitals, which keep it a number within the bar.
+    if (PlayerVitals* vitals = playerVitals.Get()) vitals->ChangeHealth(health);
+    else if (PlayerEventHandler* hub = Player()) hub->Health.Set(health);
     if (equip.size() < equipment.size()) {
         GetLog().Warning("Dropped the armour of InfoAcceptRPC: {} entries for {} armour models", equip.size(),
                          equipment.size());

@@ -21,7 +21,9 @@ namespace ew::game {
 class CCDrivenController;
 class GameController;
 class MouseLook;
+class PlayerDeathHandler;
 class PlayerStats;
+class PlayerVitals;
 class RaycastManager;
 
 class PlayerManager : public PlayerBehaviour, public net::InstantiateObserver, public net::StreamObserver {
@@ -43,6 +45,10 @@ public:
     Ref<RaycastManager> raycastManager;
     // Keeps the hub's defense; the game controller attaches it at each spawn.
     Ref<PlayerStats> playerStats;
+    // Respawns the owner; lets a remote copy fall limp.
+    Ref<PlayerDeathHandler> playerDeathHandler;
+    // Its health is what a new remote copy is told.
+    Ref<PlayerVitals> playerVitals;
     // The name label above a remote copy (an interface text on the body).
     Ref<Text> nickname;
     // The body's animation; parameter "Body_Vertical".
