@@ -99,9 +99,15 @@ void BuildVitals(SceneObject& root, game::PlayerManager& manager, CharacterContr
     vitals.m_Animator = manager.animator;
     // A jump on level ground lands at its take-off speed, which is above the vitals' default
     // least hurting speed of 4 m/s: every hop would cost a third of the bar. Falls start to hurt
-    // a little above that speed instead (a drop of about 1.3 m).
-    if (const game::CCDrivenController* motor = manager.characterController.Get())
+    // a little above that speed instead (a drop of about 1.3 m). The deadly speed moves with it,
+    // so the least hurting landing still costs what the defaults make it cost (about a quarter of
+    // the bar), not half: the damage is proportional to the speed, not to the speed past the
+    // threshold.
+    if (const game::CCDrivenController* motor = manager.characterController.Get()) {
+        const float defaultRatio = vitals.m_MaxFallSpeed / vitals.m_MinFallSpeed;
         vitals.m_MinFallSpeed = motor->CalculateJumpSpeed(motor->m_JumpHeight) + kFallSpeedAboveJump;
+        vitals.m_MaxFallSpeed = vitals.m_MinFallSpeed * defaultRatio;
+    }
     manager.playerVitals = Ref<game::PlayerVitals>(vitals);
     root.AddComponent<game::HitBox>().m_Collider = Ref<Collider>(capsule);
 

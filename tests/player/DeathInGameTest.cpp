@@ -9,6 +9,7 @@
 #include "game/player/HitBox.h"
 #include "game/player/RespawnTimer.h"
 #include "game/player/PlayerDeathHandler.h"
+#include "game/player/PlayerVitals.h"
 #include "slice/SliceFixture.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,22 @@ TEST(VitalsInGame, AJumpOnLevelGroundCostsStaminaButNoHealth) {
     ASSERT_FALSE(landings.empty());
     EXPECT_GT(landings.back(), 4.f) << "faster than the vitals' default least hurting speed";
     EXPECT_FLOAT_EQ(hub.Health.Get(), 100.f);
+}
+
+TEST(VitalsInGame, ALandingJustPastTheLeastHurtingSpeedCostsAQuarterOfTheBarNotHalf) {
+    SliceRoom s(1);
+    ASSERT_TRUE(s.Enter(0));
+    s.room.StepSeconds(3.f);
+    game::PlayerManager* player = s.Local(0);
+    game::PlayerVitals* vitals = player->playerVitals.Get();
+    ASSERT_TRUE(vitals);
+    game::PlayerEventHandler& hub = *player->Player();
+    const float defense = static_cast<float>(hub.Defense.Get());
+    // Two such landings in a row (a hop off a rock) must not kill.
+    hub.Land.Send(vitals->m_MinFallSpeed * 1.01f);
+    const float lost = 100.f - hub.Health.Get();
+    const float beforeArmour = lost / (1.f - defense / 100.f) / (1.f - vitals->m_Resistance);
+    EXPECT_NEAR(beforeArmour, 100.f * 4.f / 15.f * 1.01f, 0.5f);
 }
 
 TEST(VitalsInGame, ADeadPlayerLooksUpFromTheGroundThroughBloodAndComesBackTenSecondsLater) {
