@@ -295,6 +295,23 @@ struct CuttableDevice {
         app.Scenes().Register(1, "Island", [](Scene&) {});
         app.Scenes().LoadSceneNow(0);
     }
+    void Step(TestRoom& room, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            room.Step();
+            app.Step(TestRoom::kFrame);
+        }
+    }
+    // The room's first device creates "R"; this one connects through the connector and joins it.
+    void EnterRoomOfAnother(TestRoom& room) {
+        ConnectAndJoinLobby(room);
+        MultiplayerConnector::Instance(app).Connect();
+        Step(room, 6);
+        room[0].net.CreateRoom("R", GameRoom());
+        Step(room, 6);
+        net->JoinRoom("R");
+        Step(room, 6);
+    }
+
     App app{AppOptions{.name = "cuttable", .seed = 1, .consoleLog = false}};
     LogCapture log{app.GetLog()};
     std::unique_ptr<LoopbackClientTransport> transport;
@@ -307,19 +324,8 @@ TEST(MultiplayerConnector, ALostConnectionIsAWarningAndEndsInTheMenu) {
     BuildGame(room);
     StartInMenu(room);
     CuttableDevice d(room);
-    auto step = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            room.Step();
-            d.app.Step(TestRoom::kFrame);
-        }
-    };
-    ConnectAndJoinLobby(room);
-    MultiplayerConnector::Instance(d.app).Connect();
-    step(6);
-    room[0].net.CreateRoom("R", GameRoom());
-    step(6);
-    d.net->JoinRoom("R");
-    step(6);
+    d.EnterRoomOfAnother(room);
+    auto step = [&](int frames) { d.Step(room, frames); };
     ASSERT_TRUE(d.net->InRoom());
     ASSERT_EQ(d.app.Scenes().ActiveSceneIndex(), 1);
 
@@ -338,19 +344,8 @@ TEST(MultiplayerConnector, ALinkLostWhileLeavingTheRoomStillEndsInTheMenu) {
     BuildGame(room);
     StartInMenu(room);
     CuttableDevice d(room);
-    auto step = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            room.Step();
-            d.app.Step(TestRoom::kFrame);
-        }
-    };
-    ConnectAndJoinLobby(room);
-    MultiplayerConnector::Instance(d.app).Connect();
-    step(6);
-    room[0].net.CreateRoom("R", GameRoom());
-    step(6);
-    d.net->JoinRoom("R");
-    step(6);
+    d.EnterRoomOfAnother(room);
+    auto step = [&](int frames) { d.Step(room, frames); };
     ASSERT_EQ(d.app.Scenes().ActiveSceneIndex(), 1);
 
     // As the game controller does when the room's creator goes: it asks to leave, and then the
