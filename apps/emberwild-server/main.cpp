@@ -161,6 +161,12 @@ int main(int argc, char** argv) {
         log.Error("Cannot start: {}", error);
         return 1;
     }
+    if (ticketKey->key) {
+        server.SetTicketCheck(ew::services::TicketCheckFor(ew::services::TicketSigner(*ticketKey->key)));
+        log.Info("Greetings must carry a login ticket that proves their user id");
+    } else {
+        log.Info("User ids are taken as claimed: no ticket key is set");
+    }
     ew::Log backendLog("backend"); // written from the backend's HTTP threads only
     std::unique_ptr<ew::services::BackendServer> backend;
     if (!backendOptions.disabled) {

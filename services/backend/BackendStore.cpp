@@ -172,7 +172,8 @@ std::optional<std::map<std::string, std::string>> BackendStore::TitleData(const 
 
 bool BackendStore::SetTitleData(const std::string& key, const std::string& value, std::string& error) {
     Statement set(m_Db->db,
-                  "INSERT INTO title_data(key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+                  "INSERT INTO title_data(key, value) VALUES (?, ?) "
+                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     if (!set.Bind(key).Bind(value).Run()) {
         error = set.Error();
         return false;

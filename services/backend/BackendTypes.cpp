@@ -45,8 +45,8 @@ int HttpStatusOf(BackendErrorCode code) {
 }
 
 bool IsPlayerId(std::string_view text) {
-    return text.size() == 16 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+    const auto upperHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    return text.size() == 16 && std::all_of(text.begin(), text.end(), upperHex);
 }
 
 } // namespace ew::services

@@ -38,7 +38,15 @@ struct TitleData {
 };
 
 // Error names on the wire; the game shows the message.
-enum class BackendErrorCode { BadRequest, InvalidTitleId, AccountNotFound, NotFound, StoreFailure, Unreachable, BadAnswer };
+enum class BackendErrorCode {
+    BadRequest,      // the request is malformed; nothing was done
+    InvalidTitleId,  // the request is for another game
+    AccountNotFound, // no player for this device, and none was to be created
+    NotFound,        // no such route
+    StoreFailure,    // the backend cannot read or write its store
+    Unreachable,     // (client side) no answer from the backend
+    BadAnswer,       // (client side) an answer that is not what the interface promises
+};
 std::string_view BackendErrorName(BackendErrorCode code);
 std::optional<BackendErrorCode> BackendErrorFromName(std::string_view name);
 int HttpStatusOf(BackendErrorCode code);

@@ -155,4 +155,13 @@ std::int64_t UnixNow() {
         .count();
 }
 
+TicketRefusal TicketCheckFor(TicketSigner signer, std::function<std::int64_t()> clock) {
+    return [signer = std::move(signer), clock = std::move(clock)](
+               std::string_view userId, std::string_view ticket) -> std::optional<std::string> {
+        const TicketVerdict verdict = signer.Check(userId, ticket, clock());
+        if (verdict == TicketVerdict::Valid) return std::nullopt;
+        return std::string(TicketVerdictText(verdict));
+    };
+}
+
 } // namespace ew::services

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,5 +61,10 @@ private:
 
 // Unix seconds of the system clock.
 std::int64_t UnixNow();
+
+// The room server's greeting check (its TicketCheck): none when `ticket` proves `userId` now,
+// else the reason to give the client.
+using TicketRefusal = std::function<std::optional<std::string>(std::string_view userId, std::string_view ticket)>;
+TicketRefusal TicketCheckFor(TicketSigner signer, std::function<std::int64_t()> clock = UnixNow);
 
 } // namespace ew::services

@@ -33,7 +33,9 @@ TEST(InGameDialogTest, OneDialogAtATimeEachAnsweredOnce) {
     InGameDialog dialog(log);
     std::vector<std::string> answers;
     const auto record = [&](std::string name) {
-        return [&answers, name](DialogButton b) { answers.push_back(name + (b == DialogButton::Positive ? "+" : "-")); };
+        return [&answers, name](DialogButton b) {
+            answers.push_back(name + (b == DialogButton::Positive ? "+" : "-"));
+        };
     };
     const DialogRequest exit{"Confirm Exit", "Do you want to quit the game?", "Yes", "No"};
     dialog.Show(exit, record("first"));

@@ -61,6 +61,26 @@ TEST_F(ServerBackendTest, LogsInAndPublishesTheVersionItWasGiven) {
     EXPECT_FALSE(login.value->newlyCreated);
 }
 
+TEST_F(ServerBackendTest, AGivenKeySignsTheTicketsAndTurnsTheRoomCheckOn) {
+    const std::string hex = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+    const auto keyFile = std::filesystem::temp_directory_path() / ("emberwild-key-" + std::to_string(getpid()));
+    { std::ofstream(keyFile) << hex << "\n"; }
+    ChildProcess server;
+    const std::uint16_t port = Start(server, {"--ticket-key-file", keyFile.string()});
+    std::filesystem::remove(keyFile);
+    ASSERT_NE(port, 0) << server.Output();
+    EXPECT_NE(server.Output().find("Greetings must carry a login ticket that proves their user id"), std::string::npos)
+        << server.Output();
+    EXPECT_EQ(server.Output().find(hex), std::string::npos) << "the key is never logged";
+    services::HttpBackendClient client("127.0.0.1", port);
+    const auto login = LogIn(client, Device("keyed-device"));
+    ASSERT_TRUE(login) << login.error.message;
+    std::string error;
+    const services::TicketSigner signer(*services::TicketKey::FromHex(hex, error));
+    EXPECT_EQ(signer.Check(login.value->playerId, login.value->ticket, services::UnixNow()),
+              services::TicketVerdict::Valid);
+}
+
 TEST_F(ServerBackendTest, ABadTicketKeyStopsTheStart) {
     const auto keyFile = std::filesystem::temp_directory_path() / ("emberwild-bad-key-" + std::to_string(getpid()));
     { std::ofstream(keyFile) << "not a key\n"; }

@@ -44,9 +44,8 @@ TEST(TicketTest, ForgedTicketsAreRefused) {
         TicketVerdict verdict;
     };
     const std::vector<Case> cases = {
-        {"another player's id under a real MAC", "FEDCBA9876543210", "FEDCBA9876543210." +
-                                                                            std::to_string(kStartTime + 100) + "." + mac,
-         TicketVerdict::BadSignature},
+        {"another player's id under a real MAC", "FEDCBA9876543210",
+         "FEDCBA9876543210." + std::to_string(kStartTime + 100) + "." + mac, TicketVerdict::BadSignature},
         {"a later expiry under a real MAC", "0123456789ABCDEF",
          "0123456789ABCDEF." + std::to_string(kStartTime + 999999) + "." + mac, TicketVerdict::BadSignature},
         {"one MAC digit changed", "0123456789ABCDEF", flipped, TicketVerdict::BadSignature},
