@@ -78,8 +78,12 @@ std::unique_ptr<BackendStore> BackendStore::Open(const std::filesystem::path& pa
     sqlite3_extended_result_codes(database->db, 1);
     // Another process (a second server on the same file) may hold the lock for a moment.
     sqlite3_busy_timeout(database->db, 2000);
+    // A write-ahead log makes each login one synced append instead of a rewritten journal; a
+    // crash still never leaves a half-written store.
     char* message = nullptr;
-    if (sqlite3_exec(database->db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+    if (sqlite3_exec(database->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &message) !=
+            SQLITE_OK ||
+        sqlite3_exec(database->db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
         error = message ? message : sqlite3_errmsg(database->db);
         sqlite3_free(message);
         return nullptr;
