@@ -22,7 +22,10 @@ struct ServerBackendTest : BackendFixture {
                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db")) {
         std::filesystem::remove(store);
     }
-    ~ServerBackendTest() override { std::filesystem::remove(store); }
+    ~ServerBackendTest() override {
+        // A server killed rather than stopped leaves its write-ahead log beside the store.
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + suffix);
+    }
 
     // Starts the server and reads the backend's port from its output; 0 when it did not come up.
     std::uint16_t Start(ChildProcess& server, std::vector<std::string> more = {}) {
