@@ -62,6 +62,7 @@ TEST_F(ServerBackendTest, LogsInAndPublishesTheVersionItWasGiven) {
     ASSERT_TRUE(login) << login.error.message;
     EXPECT_EQ(login.value->playerId, playerId) << "the store file keeps the players across restarts";
     EXPECT_FALSE(login.value->newlyCreated);
+    EXPECT_EQ(again.Stop(SIGTERM), 0) << again.Output();
 }
 
 TEST_F(ServerBackendTest, AGivenKeySignsTheTicketsAndTurnsTheRoomCheckOn) {
@@ -82,6 +83,7 @@ TEST_F(ServerBackendTest, AGivenKeySignsTheTicketsAndTurnsTheRoomCheckOn) {
     const services::TicketSigner signer(*services::TicketKey::FromHex(hex, error));
     EXPECT_EQ(signer.Check(login.value->playerId, login.value->ticket, services::UnixNow()),
               services::TicketVerdict::Valid);
+    EXPECT_EQ(server.Stop(SIGINT), 0) << server.Output();
 }
 
 TEST_F(ServerBackendTest, ABadTicketKeyStopsTheStart) {
