@@ -4,6 +4,7 @@
 #include "game/rooms/MultiplayerConnector.h"
 #include "net/server/RoomServer.h"
 #include "net/transport/Enet.h"
+#include "services/backend/BackendServer.h"
 
 #include <CLI/CLI.hpp>
 
@@ -48,6 +49,51 @@ Resident ResidentMemory() {
     return r;
 }
 
+// The game backend's settings, given on the command line.
+struct BackendOptions {
+    bool disabled = false;
+    int port = -1; // -1: next to the room port
+    std::string store = "emberwild-backend.db";
+    std::string ticketKeyFile;
+    std::vector<std::string> titleData; // KEY=VALUE
+};
+
+void AddBackendOptions(CLI::App& app, BackendOptions& o) {
+    app.add_flag("--no-backend", o.disabled, "Run the room service without the game backend");
+    app.add_option("--backend-port", o.port,
+                   "TCP port of the game backend's HTTP interface (default: the room port + 1; 0 picks a free one)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--backend-db", o.store, "The game backend's store, one SQLite file")->capture_default_str();
+    app.add_option("--ticket-key-file", o.ticketKeyFile,
+                   "File holding the login ticket key (64 hex digits); without it $EMBERWILD_TICKET_KEY; without "
+                   "either a random key for this run");
+    app.add_option("--title-data", o.titleData, "Publish title data KEY=VALUE (repeatable), e.g. version=2");
+}
+
+// Starts the backend beside the room service on `roomPort`; nullptr (logged) when it cannot.
+std::unique_ptr<ew::services::BackendServer> StartBackend(ew::Log& log, ew::Log& backendLog, const BackendOptions& o,
+                                                          const std::string& bind, std::uint16_t roomPort,
+                                                          std::optional<ew::services::TicketKey> key) {
+    ew::services::BackendServerOptions options;
+    options.address = bind;
+    const int nextToRoom = roomPort == 0 || roomPort == 65535 ? 0 : roomPort + 1;
+    options.port = static_cast<std::uint16_t>(o.port >= 0 ? o.port : nextToRoom);
+    options.storePath = o.store;
+    for (const std::string& entry : o.titleData) {
+        const auto eq = entry.find('=');
+        if (eq == 0 || eq == std::string::npos) {
+            log.Error("Cannot start: --title-data wants KEY=VALUE, not \"{}\"", entry);
+            return nullptr;
+        }
+        options.titleData.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    std::string error;
+    auto backend = ew::services::BackendServer::Start(backendLog, std::move(options),
+                                                      key ? *key : ew::services::TicketKey::Random(), error);
+    if (!backend) log.Error("Cannot start the game backend: {}", error);
+    return backend;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +122,8 @@ int main(int argc, char** argv) {
                    "together (fewer datagrams, more players per core)")
         ->check(CLI::Range(0, 100))
         ->capture_default_str();
+    BackendOptions backendOptions;
+    AddBackendOptions(app, backendOptions);
     CLI11_PARSE(app, argc, argv);
 
     ew::Log log("server");
@@ -106,6 +154,27 @@ int main(int argc, char** argv) {
     ew::net::RoomServer server(log, transport, registry);
     server.SetProcedures(ew::game::MultiplayerConnector::kAppVersion, ew::game::RemoteProcedureTable());
     log.Info("Listening on {}:{} (protocol {})", bind, transport.Port(), ew::net::kProtocolVersion);
+
+    const char* keyVariable = std::getenv(ew::services::TicketKey::kEnvironmentVariable);
+    auto ticketKey = ew::services::ReadTicketKeySetting(backendOptions.ticketKeyFile, keyVariable, error);
+    if (!ticketKey) {
+        log.Error("Cannot start: {}", error);
+        return 1;
+    }
+    if (ticketKey->key) {
+        server.SetTicketCheck(ew::services::TicketCheckFor(ew::services::TicketSigner(*ticketKey->key)));
+        log.Info("Greetings must carry a login ticket that proves their user id");
+    } else {
+        log.Info("User ids are taken as claimed: no ticket key is set");
+    }
+    ew::Log backendLog("backend"); // written from the backend's HTTP threads only
+    std::unique_ptr<ew::services::BackendServer> backend;
+    if (!backendOptions.disabled) {
+        backend = StartBackend(log, backendLog, backendOptions, bind, static_cast<std::uint16_t>(port), ticketKey->key);
+        if (!backend) return 1;
+        log.Info("Game backend on http://{}:{} (store \"{}\", ticket key {})", bind, backend->Port(),
+                 backendOptions.store, ticketKey->key ? "from " + ticketKey->source : "random for this run");
+    }
 
     const auto start = std::chrono::steady_clock::now();
     double nextStats = statsInterval;

@@ -24,6 +24,7 @@ std::string_view ErrorMessage(ErrorCode code) {
     case ErrorCode::InvalidOperation: return "Operation not allowed now";
     case ErrorCode::BadRequest: return "Bad request";
     case ErrorCode::UnknownAppVersion: return "Application version not served here";
+    case ErrorCode::InvalidTicket: return "Login ticket does not prove the user id";
     }
     return "Unknown error";
 }
@@ -32,7 +33,15 @@ namespace {
 
 // ---- fields of each message, in wire order (one list serves writing and reading)
 using namespace msg;
-auto Fields(Hello& m) { return std::tie(m.protocolVersion, m.appVersion, m.userId, m.nickname); }
+// A text that may end a message: written only when not empty, read only when present, so
+// messages written before it existed still decode.
+struct OptionalLast {
+    std::string& text;
+};
+auto Fields(Hello& m) {
+    return std::tuple<std::int32_t&, std::string&, std::string&, std::string&, const OptionalLast>(
+        m.protocolVersion, m.appVersion, m.userId, m.nickname, OptionalLast{m.ticket});
+}
 auto Fields(JoinLobby& m) { return std::tie(m.lobby); }
 auto Fields(LeaveLobby&) { return std::tie(); }
 auto Fields(CreateRoom& m) { return std::tie(m.name, m.options, m.secret); }
@@ -112,6 +121,9 @@ Value ToWire(const RoomOptions& o) {
 
 template <typename T>
 void WriteField(ValueArray& out, const T& v) { out.push_back(ToWire(v)); }
+void WriteField(ValueArray& out, const OptionalLast& v) {
+    if (!v.text.empty()) out.push_back(Value(v.text));
+}
 void WriteField(ValueArray& out, const LobbyKey& k) {
     out.push_back(Value(k.name));
     out.push_back(ToWire(k.type));
@@ -259,6 +271,7 @@ bool ReadField(Reader& r, T& out) {
     return v && FromWire(r, *v, out);
 }
 bool ReadField(Reader& r, LobbyKey& out) { return ReadField(r, out.name) && ReadField(r, out.type); }
+bool ReadField(Reader& r, const OptionalLast& out) { return r.next >= r.items.size() || ReadField(r, out.text); }
 
 template <typename M>
 Bytes EncodeAs(const M& m) {

@@ -65,6 +65,7 @@ enum class ErrorCode : std::int32_t {
     InvalidOperation = -2,
     BadRequest = -3,
     UnknownAppVersion = -4, // Refused: the server holds no procedure table for that version
+    InvalidTicket = -5,     // Refused: the server checks login tickets and this one does not prove the user id
 };
 std::string_view ErrorMessage(ErrorCode code);
 
@@ -98,7 +99,11 @@ struct RoomListing {
 namespace msg {
 
 // ---- client to server
-struct Hello { std::int32_t protocolVersion = kProtocolVersion; std::string appVersion, userId, nickname; };
+struct Hello {
+    std::int32_t protocolVersion = kProtocolVersion;
+    std::string appVersion, userId, nickname;
+    std::string ticket; // the game backend's login ticket; an optional last field, left out when empty
+};
 struct JoinLobby { LobbyKey lobby; };
 struct LeaveLobby {};
 struct CreateRoom { std::string name; RoomOptions options; std::optional<std::string> secret; };

@@ -398,6 +398,9 @@ void RoomServer::OnHello(Connection& c, const msg::Hello& m) {
     if (!m_Procedures.contains(m.appVersion))
         return RefuseGreeting(c, ErrorCode::UnknownAppVersion,
                               fmt::format("Application version {} is not served here", QuotedForLog(m.appVersion)));
+    if (m_TicketCheck)
+        if (auto refusal = m_TicketCheck(m.userId, m.ticket))
+            return RefuseGreeting(c, ErrorCode::InvalidTicket, *refusal);
     c.greeted = true;
     c.appVersion = m.appVersion;
     c.userId = m.userId;

@@ -7,6 +7,7 @@
 #include "net/transport/Transport.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,12 @@ public:
 
     // The remote procedures of one application version. Without a table every procedure is refused.
     void SetProcedures(const std::string& appVersion, RpcTable table);
+
+    // Whether a greeting's login ticket proves its user id: none when it does, else the reason to
+    // give the client. With a check set, every Hello must pass it; without one, user ids are
+    // taken as claimed.
+    using TicketCheck = std::function<std::optional<std::string>(std::string_view userId, std::string_view ticket)>;
+    void SetTicketCheck(TicketCheck check) { m_TicketCheck = std::move(check); }
 
     // Transport events.
     void OnConnected(ConnectionId id) override;
@@ -141,6 +148,7 @@ private:
     std::map<std::pair<std::string, std::string>, std::unique_ptr<Room>> m_Rooms; // (app, name)
     std::map<std::pair<std::string, LobbyKey>, std::unique_ptr<LobbyState>> m_Lobbies;
     std::map<std::string, RpcTable> m_Procedures;
+    TicketCheck m_TicketCheck;
     ServerStats m_Stats;
     std::vector<ConnectionId> m_Scratch;
     std::vector<ConnectionId> m_SlowReaders; // dropped once the current message is handled

@@ -1,0 +1,70 @@
+#pragma once
+// Login tickets: the backend signs "this device is player P until time T" with a key the room
+// server shares, so the room server can tell a proven user id from a claimed one without asking
+// the backend. HMAC-SHA512-256 (libsodium's crypto_auth), checked in constant time.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ew::services {
+
+// The signing key. Never logged, never written anywhere by the game; wiped when dropped.
+class TicketKey {
+public:
+    static constexpr std::size_t kBytes = 32;
+    static constexpr const char* kEnvironmentVariable = "EMBERWILD_TICKET_KEY";
+
+    // A fresh key from the system's random source, for a backend whose tickets only need to
+    // live as long as the process (the embedded service, a server started without a key).
+    static TicketKey Random();
+    // 64 hexadecimal digits; surrounding white space is ignored.
+    static std::optional<TicketKey> FromHex(std::string_view text, std::string& error);
+    // A file holding the key as hexadecimal digits.
+    static std::optional<TicketKey> FromFile(const std::filesystem::path& path, std::string& error);
+
+    TicketKey(const TicketKey& other) = default;
+    TicketKey& operator=(const TicketKey& other) = default;
+    ~TicketKey();
+
+    const std::array<std::uint8_t, kBytes>& Bytes() const { return m_Bytes; }
+
+private:
+    TicketKey() = default;
+    std::array<std::uint8_t, kBytes> m_Bytes{};
+};
+
+enum class TicketVerdict { Valid, Missing, Malformed, BadSignature, OtherPlayer, Expired };
+// The reason the room server gives a refused client.
+std::string_view TicketVerdictText(TicketVerdict verdict);
+
+// Issues and checks tickets of the form  PLAYER.EXPIRY.MAC  (EXPIRY in Unix seconds, MAC in hex).
+class TicketSigner {
+public:
+    static constexpr std::size_t kMaxTicketChars = 256;
+    static constexpr std::size_t kMaxPlayerIdChars = 64;
+
+    explicit TicketSigner(TicketKey key) : m_Key(std::move(key)) {}
+
+    // An empty text when the player id cannot be carried (empty, too long, or holding a '.').
+    std::string Issue(std::string_view playerId, std::int64_t expiresAt) const;
+    // Whether `ticket` proves `userId` at `now` (Unix seconds).
+    TicketVerdict Check(std::string_view userId, std::string_view ticket, std::int64_t now) const;
+
+private:
+    std::string Mac(std::string_view signedPart) const; // hex
+    TicketKey m_Key;
+};
+
+// Unix seconds of the system clock.
+std::int64_t UnixNow();
+
+// The room server's greeting check (its TicketCheck): none when `ticket` proves `userId` now,
+// else the reason to give the client.
+using TicketRefusal = std::function<std::optional<std::string>(std::string_view userId, std::string_view ticket)>;
+TicketRefusal TicketCheckFor(TicketSigner signer, std::function<std::int64_t()> clock = UnixNow);
+
+} // namespace ew::services
