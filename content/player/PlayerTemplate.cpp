@@ -1,5 +1,6 @@
 #include "content/player/PlayerTemplate.h"
 
+#include "content/player/PlayerVoice.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/audio/AudioSource.h"
@@ -93,10 +94,17 @@ SceneObject& BuildBody(SceneObject& root, game::PlayerManager& manager) {
     return body;
 }
 
-// Health, stamina, thirst and hunger; the capsule takes the hits; death and the way back.
-void BuildVitals(SceneObject& root, game::PlayerManager& manager, CharacterController& capsule, SceneObject& body) {
+// Health, stamina, thirst and hunger; the capsule takes the hits; death and the way back. The
+// player cries out, gasps and dies on its own voice.
+void BuildVitals(SceneObject& root, game::PlayerManager& manager, CharacterController& capsule, SceneObject& body,
+                 AudioSource& voice) {
+    PlayerVoice sounds = MakePlayerVoice(root.GetApp());
     auto& vitals = root.AddComponent<game::PlayerVitals>();
     vitals.m_Animator = manager.animator;
+    vitals.m_AudioSource = Ref<AudioSource>(voice);
+    vitals.m_HurtAudio = std::move(sounds.hurt);
+    vitals.m_FallDamageAudio = std::move(sounds.fallDamage);
+    vitals.m_BreathingHeavyAudio = std::move(sounds.breathingHeavy);
     // A jump on level ground lands at its take-off speed, which is above the vitals' default
     // least hurting speed of 4 m/s: every hop would cost a third of the bar. Falls start to hurt
     // a little above that speed instead (a drop of about 1.3 m). The deadly speed moves with it,
@@ -113,6 +121,8 @@ void BuildVitals(SceneObject& root, game::PlayerManager& manager, CharacterContr
 
     auto& death = root.AddComponent<game::PlayerDeathHandler>();
     death.m_PlayerManager = Ref<game::PlayerManager>(manager);
+    death.m_AudioSource = Ref<AudioSource>(voice);
+    death.m_DeathAudio = std::move(sounds.death);
     death.m_Camera = Ref<SceneObject>(Child(root, "Death Camera", Vector3(0.f, 0.3f, 0.f)));
     // The dead neither move, look nor aim, and are no longer in anyone's way.
     death.m_BehavioursToDisable = {Ref<Component>(manager.characterController.Get()),
@@ -193,6 +203,7 @@ void BuildPlayer(SceneObject& root) {
     manager.playerStats = Ref<game::PlayerStats>(root.AddComponent<game::PlayerStats>());
 
     // Steps, jumps and landings from the ground under the feet; never the player's own capsule.
+    // The same source is the player's voice.
     auto& voice = root.AddComponent<AudioSource>();
     voice.SetSpatial(true);
     voice.SetMinDistance(3.f);
@@ -214,7 +225,7 @@ void BuildPlayer(SceneObject& root) {
     motor.animator = Ref<Animator>(*model.GetComponent<Animator>());
     motor.m_Controller = Ref<CharacterController>(capsule);
 
-    BuildVitals(root, manager, capsule, model);
+    BuildVitals(root, manager, capsule, model, voice);
 }
 
 } // namespace ew::content

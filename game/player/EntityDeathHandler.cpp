@@ -22,6 +22,7 @@ void EntityDeathHandler::OnChanged_Health() {
     EntityEventHandler* entity = Entity();
     if (!entity || entity->Health.Get() != 0.f || m_Dead) return;
     m_Dead = true;
+    m_DeathAudio.Play(ItemSelectionMethod::Randomly, m_AudioSource.Get());
     if (m_EnableRagdoll)
         if (Ragdoll* ragdoll = m_Ragdoll.Get()) ragdoll->Enable();
     if (m_EnableDeathAnim)

@@ -4,11 +4,13 @@
 // the copy that owns it, or by each copy for a creature that is not networked.
 #include "engine/core/Routine.h"
 #include "game/core/EntityBehaviour.h"
+#include "game/player/SoundPlayer.h"
 
 #include <vector>
 
 namespace ew {
 class Animator;
+class AudioSource;
 class Collider;
 class SceneObject;
 } // namespace ew
@@ -21,6 +23,8 @@ class EntityDeathHandler : public EntityBehaviour {
 public:
     static constexpr const char* kDieTrigger = "Die";
 
+    Ref<AudioSource> m_AudioSource;
+    SoundPlayer m_DeathAudio; // on every copy
     std::vector<Ref<SceneObject>> m_ObjectsToDisable;
     std::vector<Ref<Component>> m_BehavioursToDisable;
     std::vector<Ref<Collider>> m_CollidersToDisable;

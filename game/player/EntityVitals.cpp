@@ -24,8 +24,9 @@ void EntityVitals::On_Land(const float& landSpeed) {
     // Only the owner's motor lands; a copy never takes its own fall damage.
     if (!IsOwningCopy()) return;
     const float damage = FallDamage(landSpeed);
-    if (damage > 0.f)
-        if (EntityEventHandler* entity = Entity()) entity->ChangeHealth.Try(HealthEventData(-damage));
+    if (damage <= 0.f) return;
+    if (EntityEventHandler* entity = Entity()) entity->ChangeHealth.Try(HealthEventData(-damage));
+    m_FallDamageAudio.Play(ItemSelectionMethod::Randomly, m_AudioSource.Get());
 }
 
 void EntityVitals::OnChanged_Health() {
@@ -37,6 +38,12 @@ void EntityVitals::OnChanged_Health() {
         if (animator->HasParameter(kGetHitAmountParameter))
             animator->SetFloat(kGetHitAmountParameter, std::abs(difference / m_GetHitMax));
         if (animator->HasParameter(kGetHitTrigger)) animator->SetTrigger(kGetHitTrigger);
+    }
+    // Every copy hears it: a copy's health drops when the owner tells it the new one.
+    const double now = Now();
+    if (now > m_NextTimeCanScream) {
+        m_HurtAudio.Play(ItemSelectionMethod::RandomlyButExcludeLast, m_AudioSource.Get());
+        m_NextTimeCanScream = now + m_TimeBetweenScreams;
     }
 }
 

@@ -35,6 +35,7 @@ void PlayerDeathHandler::OnChanged_Health() {
 void PlayerDeathHandler::On_Death() {
     m_Dead = true;
     PlayerEventHandler* player = Player();
+    m_DeathAudio.Play(ItemSelectionMethod::Randomly, m_AudioSource.Get());
     if (m_EnableRagdoll)
         if (Ragdoll* ragdoll = m_Ragdoll.Get()) ragdoll->Enable();
     for (const Ref<SceneObject>& o : m_ObjectsToDisable)

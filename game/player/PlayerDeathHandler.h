@@ -6,10 +6,12 @@
 #include "engine/core/Routine.h"
 #include "engine/math/MathTypes.h"
 #include "game/core/PlayerBehaviour.h"
+#include "game/player/SoundPlayer.h"
 
 #include <vector>
 
 namespace ew {
+class AudioSource;
 class Collider;
 class SceneObject;
 } // namespace ew
@@ -28,6 +30,8 @@ public:
 
     Ref<SceneObject> m_Camera; // the death camera; the owner's world camera moves onto it
     Ref<PlayerManager> m_PlayerManager;
+    Ref<AudioSource> m_AudioSource;
+    SoundPlayer m_DeathAudio; // on every copy
     std::vector<Ref<SceneObject>> m_ObjectsToDisable;
     std::vector<Ref<Component>> m_BehavioursToDisable;
     std::vector<Ref<Collider>> m_CollidersToDisable;

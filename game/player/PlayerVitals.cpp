@@ -50,9 +50,19 @@ void PlayerVitals::Step(float deltaTime) {
         m_StaminaRegeneration.Pause(Now());
         ModifyStamina(-m_StaminaDepletionRate * deltaTime);
     }
+    BreatheHeavily(player->Stamina.Get());
 
     Deplete(player->Thirst, m_ThirstDepletion, deltaTime);
     Deplete(player->Hunger, m_HungerDepletion, deltaTime);
+}
+
+void PlayerVitals::BreatheHeavily(float stamina) {
+    const double now = Now();
+    if (stamina != 0.f || !m_StaminaRegeneration.IsPaused(now)) return;
+    if (now - m_LastHeavyBreathTime < m_BreathingHeavyDuration) return;
+    m_LastHeavyBreathTime = now;
+    // In the player's own head, not from the body: only the owning copy runs this.
+    m_BreathingHeavyAudio.Play2D(GetApp(), ItemSelectionMethod::RandomlyButExcludeLast);
 }
 
 void PlayerVitals::Deplete(Value<float>& stat, StatDepleter& depleter, float deltaTime) {

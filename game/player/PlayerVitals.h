@@ -4,6 +4,8 @@
 #include "game/core/Value.h"
 #include "game/player/EntityVitals.h"
 
+#include <limits>
+
 namespace ew::game {
 
 class PlayerEventHandler;
@@ -22,9 +24,12 @@ public:
 
     float m_StaminaDepletionRate = 30.f; // per second of running
     StatRegenData m_StaminaRegeneration;
+    SoundPlayer m_BreathingHeavyAudio; // out of breath: heard by this player alone
+    float m_BreathingHeavyDuration = 11.f; // seconds between two heavy breaths
     float m_JumpStaminaTake = 15.f;
     StatDepleter m_ThirstDepletion;
     StatDepleter m_HungerDepletion;
+    double m_LastHeavyBreathTime = -std::numeric_limits<double>::infinity();
 
     // Sets the health directly (clamped to 0..maximum), without telling anyone: a copy learning
     // its owner's health. False, and nothing changes, for a health that is not a number.
@@ -41,6 +46,7 @@ private:
     PlayerEventHandler* Hub() const;
     bool TryStart_Run();
     void On_JumpStart();
+    void BreatheHeavily(float stamina);
     void Deplete(Value<float>& stat, StatDepleter& depleter, float deltaTime);
 };
 
