@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "game/core/EntityEventHandler.h"
+#include "game/player/DeathParts.h"
 #include "game/player/Ragdoll.h"
 #include "net/client/NetworkService.h"
 #include "net/client/NetworkView.h"
@@ -27,12 +28,7 @@ void EntityDeathHandler::OnChanged_Health() {
         if (Ragdoll* ragdoll = m_Ragdoll.Get()) ragdoll->Enable();
     if (m_EnableDeathAnim)
         if (Animator* animator = m_Animator.Get()) animator->SetTrigger(kDieTrigger);
-    for (const Ref<SceneObject>& o : m_ObjectsToDisable)
-        if (SceneObject* object = o.Get()) object->SetActive(false);
-    for (const Ref<Component>& c : m_BehavioursToDisable)
-        if (Component* behaviour = c.Get()) behaviour->SetEnabled(false);
-    for (const Ref<Collider>& c : m_CollidersToDisable)
-        if (Collider* collider = c.Get()) collider->SetEnabled(false);
+    DisableForDeath(m_ObjectsToDisable, m_BehavioursToDisable, m_CollidersToDisable);
 
     const net::NetworkView* view = entity->GetComponent<net::NetworkView>();
     const net::NetworkService* service = Network();

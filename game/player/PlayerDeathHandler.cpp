@@ -12,6 +12,7 @@
 #include "game/core/MonoSingleton.h"
 #include "game/core/PlayerEventHandler.h"
 #include "game/player/DamageGUI.h"
+#include "game/player/DeathParts.h"
 #include "game/player/PlayerManager.h"
 #include "game/player/Ragdoll.h"
 #include "game/player/RespawnTimer.h"
@@ -38,12 +39,7 @@ void PlayerDeathHandler::On_Death() {
     m_DeathAudio.Play(ItemSelectionMethod::Randomly, m_AudioSource.Get());
     if (m_EnableRagdoll)
         if (Ragdoll* ragdoll = m_Ragdoll.Get()) ragdoll->Enable();
-    for (const Ref<SceneObject>& o : m_ObjectsToDisable)
-        if (SceneObject* object = o.Get()) object->SetActive(false);
-    for (const Ref<Component>& c : m_BehavioursToDisable)
-        if (Component* behaviour = c.Get()) behaviour->SetEnabled(false);
-    for (const Ref<Collider>& c : m_CollidersToDisable)
-        if (Collider* collider = c.Get()) collider->SetEnabled(false);
+    DisableForDeath(m_ObjectsToDisable, m_BehavioursToDisable, m_CollidersToDisable);
     if (m_AutoRespawn) StartRoutine(C_Respawn());
     if (player) player->Death.Send();
     PlaceDeathCamera();
