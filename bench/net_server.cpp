@@ -95,6 +95,20 @@ void BM_RefusedMalformed(benchmark::State& state) {
 }
 BENCHMARK(BM_RefusedMalformed);
 
+// One tick's Update with many connections that are greeted and idle: what the tick costs beside
+// the traffic.
+void BM_UpdateIdleConnections(benchmark::State& state) {
+    const int connections = static_cast<int>(state.range(0));
+    Room room(2);
+    for (int i = 3; i < 3 + connections; ++i) {
+        room.server.OnConnected(static_cast<ConnectionId>(i));
+        room.Feed(i, msg::Hello{kProtocolVersion, "1.2", "u" + std::to_string(i), "p" + std::to_string(i)});
+    }
+    double now = 0.0;
+    for (auto _ : state) room.server.Update(now += 0.005);
+}
+BENCHMARK(BM_UpdateIdleConnections)->Arg(100)->Arg(4000);
+
 void BM_DecodeStream(benchmark::State& state) {
     const Bytes stream = EncodeMessage(msg::Stream{kViewIdsPerActor + 1, 1, PlayerStream()});
     for (auto _ : state) benchmark::DoNotOptimize(DecodeMessage(stream));

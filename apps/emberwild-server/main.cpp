@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     std::size_t maxPeers = 1024;
     std::uint32_t timeoutMs = 10000;
     int tickMs = 5;
+    std::size_t maxEventsPerTick = ew::net::EnetSettings{}.maxEventsPerPoll;
     app.add_option("--bind", bind, "Address to listen on")->capture_default_str();
     app.add_option("--port", port, "UDP port to listen on (0 picks a free one)")
         ->check(CLI::Range(0, 65535))
@@ -121,6 +122,10 @@ int main(int argc, char** argv) {
                    "0: answer each packet as it comes (lowest latency); N: gather N ms of traffic and send it "
                    "together (fewer datagrams, more players per core)")
         ->check(CLI::Range(0, 100))
+        ->capture_default_str();
+    app.add_option("--max-events-per-tick", maxEventsPerTick,
+                   "Most received events one tick handles; the rest wait in the network queues for the next tick")
+        ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
     BackendOptions backendOptions;
     AddBackendOptions(app, backendOptions);
@@ -143,6 +148,7 @@ int main(int argc, char** argv) {
     ew::net::EnetSettings settings;
     settings.maxPeers = maxPeers;
     settings.timeoutMs = timeoutMs;
+    settings.maxEventsPerPoll = maxEventsPerTick;
     ew::net::EnetServerTransport transport(settings);
     std::string error;
     if (!transport.Listen(bind, static_cast<std::uint16_t>(port), error)) {
@@ -186,15 +192,10 @@ int main(int argc, char** argv) {
             log.Info("Stopping on signal {}", info.ssi_signo);
             break;
         }
-        if (tickMs > 0) {
-            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(tickMs);
-            transport.Poll(server);
-            server.Update(Seconds(start));
-            transport.Flush();
-            std::this_thread::sleep_until(next);
-        } else {
-            transport.Wait(server, 5);
-        }
+        // One tick: take in what arrived (at most maxEventsPerPoll events), update once, send.
+        // A tick whose poll stopped at that bound starts the next one at once instead of sleeping.
+        const auto tickEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(tickMs);
+        const bool behind = transport.Wait(server, tickMs > 0 ? 0 : 5) >= settings.maxEventsPerPoll;
         const double now = Seconds(start);
         server.Update(now);
         transport.Flush();
@@ -204,15 +205,16 @@ int main(int argc, char** argv) {
             const double cpu = CpuSeconds();
             const Resident memory = ResidentMemory();
             log.Info("stats: connections={} rooms={} players={} in/s={:.0f} out/s={:.0f} dropped={} cpu={:.1f}% "
-                     "rss_kb={} rss_now_kb={} slow_readers={}",
+                     "rss_kb={} rss_now_kb={} slow_readers={} full_ticks={}",
                      s.connections, s.rooms, s.players, (s.messagesIn - last.messagesIn) / span,
                      (s.messagesOut - last.messagesOut) / span, s.dropped, 100.0 * (cpu - lastCpu) / span,
-                     memory.peakKb, memory.nowKb, s.slowReaders);
+                     memory.peakKb, memory.nowKb, s.slowReaders, transport.FullPolls());
             last = s;
             lastAt = now;
             lastCpu = cpu;
             nextStats = now + statsInterval;
         }
+        if (tickMs > 0 && !behind) std::this_thread::sleep_until(tickEnd);
     }
     close(signalFd);
     return 0;

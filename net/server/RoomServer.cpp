@@ -273,6 +273,7 @@ void RoomServer::OnConnected(ConnectionId id) {
     c->id = id;
     c->connectedAt = m_Now;
     m_Connections[id] = std::move(c);
+    m_Ungreeted.push_back(Ungreeted{id, m_Now});
 }
 
 void RoomServer::OnDisconnected(ConnectionId id, DisconnectCause cause) {
@@ -503,10 +504,13 @@ void RoomServer::PublishListing(Room& room) {
 void RoomServer::Update(double now) {
     m_Now = now;
     // Connections that never greet hold a slot for nothing.
-    m_Scratch.clear();
-    for (const auto& [id, c] : m_Connections)
-        if (!c->greeted && now - c->connectedAt > m_Limits.greetingTimeout) m_Scratch.push_back(id);
-    for (ConnectionId id : m_Scratch) {
+    while (!m_Ungreeted.empty() && now - m_Ungreeted.front().connectedAt > m_Limits.greetingTimeout) {
+        const Ungreeted due = m_Ungreeted.front();
+        m_Ungreeted.pop_front();
+        const Connection* c = Find(due.id);
+        // Greeted since, gone, or an id the transport gave again to a later connection.
+        if (!c || c->greeted || c->connectedAt != due.connectedAt) continue;
+        const ConnectionId id = due.id;
         m_Log.Warning("Closed connection {}: no greeting within {} s", id, m_Limits.greetingTimeout);
         // Also what a client hears whose Hello was too large for the transport to deliver.
         Send(id, msg::Refused{static_cast<std::int32_t>(ErrorCode::BadRequest),

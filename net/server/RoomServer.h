@@ -7,6 +7,7 @@
 #include "net/transport/Transport.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,7 +70,9 @@ public:
     void OnReceived(ConnectionId id, Channel channel, std::span<const std::uint8_t> bytes) override;
     void OnDisconnected(ConnectionId id, DisconnectCause cause) override;
 
-    // Sends due room list updates. `now` in seconds, steadily increasing.
+    // Closes connections that did not greet in time, sends due room list updates. Call it once per
+    // tick: it looks only at what waits for a deadline, not at every connection. `now` in seconds,
+    // steadily increasing.
     void Update(double now);
 
     ServerStats Stats() const;
@@ -151,6 +154,13 @@ private:
     TicketCheck m_TicketCheck;
     ServerStats m_Stats;
     std::vector<ConnectionId> m_Scratch;
+    // Connections not greeted yet, in the order they came (so by deadline); greeted or gone ones
+    // leave when they reach the front.
+    struct Ungreeted {
+        ConnectionId id = 0;
+        double connectedAt = 0.0;
+    };
+    std::deque<Ungreeted> m_Ungreeted;
     std::vector<ConnectionId> m_SlowReaders; // dropped once the current message is handled
 };
 

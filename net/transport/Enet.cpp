@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -128,19 +129,23 @@ void EnetServerTransport::Handle(ServerEvents& events, void* raw) {
 
 void EnetServerTransport::Poll(ServerEvents& events) { Wait(events, 0); }
 
-void EnetServerTransport::Wait(ServerEvents& events, std::uint32_t timeoutMs) {
-    if (!m_Host) return;
+std::size_t EnetServerTransport::Wait(ServerEvents& events, std::uint32_t timeoutMs) {
+    if (!m_Host) return 0;
+    const std::size_t most = std::max<std::size_t>(m_Settings.maxEventsPerPoll, 1);
+    std::size_t delivered = 0;
     ENetEvent event;
     int got = enet_host_service(m_Host, &event, timeoutMs);
     while (got > 0) {
         Handle(events, &event);
+        if (++delivered == most) {
+            ++m_FullPolls;
+            break;
+        }
+        // What was already read first, then what the socket holds, without waiting again.
         got = enet_host_check_events(m_Host, &event);
+        if (got == 0) got = enet_host_service(m_Host, &event, 0);
     }
-    // Everything already received on the socket, without waiting again.
-    while (enet_host_service(m_Host, &event, 0) > 0) {
-        Handle(events, &event);
-        while (enet_host_check_events(m_Host, &event) > 0) Handle(events, &event);
-    }
+    return delivered;
 }
 
 void EnetServerTransport::Send(ConnectionId id, Channel channel, const SharedBytes& bytes) {

@@ -17,6 +17,11 @@ struct EnetSettings {
     std::size_t maxPeers = 1024;
     std::size_t maxPacketBytes = 64 * 1024; // ENet refuses anything larger before buffering it
     std::uint32_t timeoutMs = 10000;        // silence after which a peer counts as gone
+    // Most events one Poll or Wait hands over, so an overloaded server still gets to tick, flush and
+    // report. What is left waits, in order, in ENet's queues and the socket for the next call; when
+    // the socket's buffer is full the kernel drops new datagrams: state streams (the next update
+    // replaces them) and reliable messages, which their senders resend until acknowledged.
+    std::size_t maxEventsPerPoll = 1024;
 };
 
 // "host:port" into its parts; false when malformed.
@@ -34,8 +39,11 @@ public:
     std::uint16_t Port() const;
 
     void Poll(ServerEvents& events) override;
-    // Waits up to `timeoutMs` for the first event, then delivers everything pending.
-    void Wait(ServerEvents& events, std::uint32_t timeoutMs);
+    // Waits up to `timeoutMs` for the first event, then delivers what is pending, up to the
+    // settings' maxEventsPerPoll. Returns how many it delivered.
+    std::size_t Wait(ServerEvents& events, std::uint32_t timeoutMs);
+    // Polls and waits that stopped at maxEventsPerPoll: the server was behind.
+    std::uint64_t FullPolls() const { return m_FullPolls; }
     void Send(ConnectionId id, Channel channel, const SharedBytes& bytes) override;
     void Broadcast(std::span<const ConnectionId> ids, Channel channel, const SharedBytes& bytes) override;
     // Bytes not acknowledged yet; small unreliable packets leave at the next flush whatever the peer does.
@@ -51,6 +59,7 @@ private:
     EnetSettings m_Settings;
     _ENetHost* m_Host = nullptr;
     ConnectionId m_NextId = 1;
+    std::uint64_t m_FullPolls = 0;
     std::unordered_map<ConnectionId, _ENetPeer*> m_Peers;
     // Per peer slot: bytes handed to ENet and not yet released by it (acknowledged, or sent when
     // unreliable). Slots outlive connections, so a late release still finds its counter.
