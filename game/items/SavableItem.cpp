@@ -20,7 +20,7 @@ constexpr std::string_view kNotInitialized =
 constexpr int kMaxDescriptionFieldWidth = 256;
 
 // Whether a replacement field of the line asks for a width or precision above the bound. Only the
-// field's own spec counts: numbers inside nested braces name arguments.
+// field's own format counts: numbers inside nested braces name arguments.
 bool AsksForAHugeField(std::string_view line) {
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] != '{') continue;
