@@ -91,8 +91,11 @@ std::optional<int> RunDesktop(App& app, const DesktopOptions& options, std::opti
         Say("emberwild: the shaders did not build (see the log with --verbose)");
         return 1;
     }
-    if (!screenshot)
-        if (auto backend = SdlAudioBackend::Open(log)) AudioService::Of(app).SetBackend(std::move(backend));
+    if (!screenshot) {
+        std::string noSound;
+        if (auto backend = SdlAudioBackend::Open(log, noSound)) AudioService::Of(app).SetBackend(std::move(backend));
+        else Say("emberwild: sound is off (" + noSound + ")");
+    }
 
     UiService& ui = GetUi(app);
     DesktopControls controls(app);

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 namespace ew::render {
@@ -37,16 +36,9 @@ private:
     int m_Saved = -1;
 };
 
-// One line for the player, the details in the log.
-void SayNoSound(Log& log, const std::string& why) {
-    log.Warning("[Audio] - No sound: {0}", why);
-    std::puts(fmt::format("emberwild: sound is off ({})", why).c_str());
-    std::fflush(stdout);
-}
-
 } // namespace
 
-std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(Log& log) {
+std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(Log& log, std::string& why) {
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec have{};
     std::string failure;
@@ -68,7 +60,8 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(Log& log) {
         }
     }
     if (device == 0) {
-        SayNoSound(log, failure);
+        log.Warning("[Audio] - No sound: {0}", failure);
+        why = failure;
         return nullptr;
     }
     SDL_PauseAudioDevice(device, 0);

@@ -8,14 +8,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ew::render {
 
 class SdlAudioBackend : public AudioBackend {
 public:
-    // None (logged) when no sound device opens; the game then plays silently.
-    static std::unique_ptr<SdlAudioBackend> Open(Log& log);
+    // None (logged) when no sound device opens, with `why` in a few words; the game then plays
+    // silently.
+    static std::unique_ptr<SdlAudioBackend> Open(Log& log, std::string& why);
     ~SdlAudioBackend() override;
 
     void BeginFrame(double time) override;
