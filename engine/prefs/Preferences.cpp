@@ -221,15 +221,15 @@ bool Preferences::Load(std::string& error) {
         return false;
     }
     // A table without a unique key may hold a key more than once: the last readable row wins, and
-    // the key is written again at the next save so that it ends as that one row.
-    std::set<std::string, std::less<>> seen;
+    // the key is written again at the next save so that it ends as that one row. A fresh store's
+    // values are empty, so a key seen before is one already read or already marked.
     std::set<std::string, std::less<>> rewrite;
     int rc;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
         if (sqlite3_column_type(select, 0) != SQLITE_TEXT) continue; // cannot be named, so cannot be read
         const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
         std::string key(keyText, static_cast<size_t>(sqlite3_column_bytes(select, 0)));
-        if (!seen.insert(key).second) rewrite.insert(key);
+        if (m_Values.contains(key) || rewrite.contains(key)) rewrite.insert(key);
         if (auto value = ReadRow(select)) {
             m_Values.insert_or_assign(std::move(key), std::move(*value));
         } else {
