@@ -8,6 +8,9 @@ target_compile_options(emberwild_warnings INTERFACE
   $<$<CXX_COMPILER_ID:Clang>:-Wshadow>)
 
 if(EMBERWILD_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # clang 14 cannot instrument some of our code for its function-type check ("Cannot represent a
+  # difference across sections"), so clang builds go without that one check.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=function>)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -1,17 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs every fuzzer a few seconds over its seed corpus (fuzz/corpus).
-# Skips, and says so, where clang 14 is missing. Usage: scripts/fuzz-smoke.sh [seconds per target]
+# Installs clang 14 and its runtimes where missing. Usage: scripts/fuzz-smoke.sh [seconds per target]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-5}
-if [[ ! -x /usr/bin/clang++-14 ]]; then
-  echo "fuzz-smoke: skipped, clang++-14 is not installed"
-  exit 0
-fi
-
-cmake --preset fuzz > /dev/null
-cmake --build --preset fuzz -j6
+scripts/setup.sh fuzz
 
 # New inputs the fuzzers find go to a scratch folder; the committed seeds stay as they are.
 work=$(mktemp -d)

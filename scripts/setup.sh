@@ -16,6 +16,10 @@ packages=(
   xvfb xauth libgl1-mesa-dri
   locales
 )
+# The clang presets: the compiler, and the sanitizer and libFuzzer runtimes it only recommends.
+case "$preset" in
+  clang | fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
