@@ -85,33 +85,13 @@ SceneObject* SurfaceData::CreateHitFX(App& app, const Vector3& position, const Q
 
 // ---- SurfaceDatabase
 
-int SurfaceDatabase::DominantLayerAt(const Terrain& terrain, const Vector3& position) {
-    const TerrainData& data = terrain.Data();
-    const int layers = static_cast<int>(data.Layers().size());
-    const int cells = data.AlphamapResolution();
-    if (layers == 0 || cells <= 0) return -1;
-    const Vector3 corner = terrain.Position();
-    const Vector3 size = data.Size();
-    const auto cell = [cells](float offset, float extent) {
-        const float at = offset / extent * static_cast<float>(cells);
-        if (!std::isfinite(at)) return 0;
-        // A point on the far edge would name the cell one past the end.
-        return static_cast<int>(std::clamp(std::floor(at), 0.f, static_cast<float>(cells - 1)));
-    };
-    const int x = cell(position.x - corner.x, size.x);
-    const int z = cell(position.z - corner.z, size.z);
-    int best = 0;
-    for (int layer = 1; layer < layers; ++layer)
-        if (data.GetAlpha(x, z, layer) > data.GetAlpha(x, z, best)) best = layer;
-    return best;
-}
-
 std::string SurfaceDatabase::TextureAt(const Collider* collider, const Vector3& position) {
     if (!collider) return {};
     if (collider->Shape() == ColliderShape::Terrain) {
         const Terrain* terrain = collider->GetComponent<Terrain>();
         if (!terrain) return {};
-        const int layer = DominantLayerAt(*terrain, position);
+        // The terrain keeps a point on its far edge inside its layer map.
+        const int layer = terrain->DominantLayerAt(position);
         if (layer < 0) return {};
         return terrain->Data().Layers()[static_cast<std::size_t>(layer)].name;
     }

@@ -88,9 +88,6 @@ public:
     // The texture that stands for the point: the terrain's dominant layer under it, the object's
     // surface identity, or its material's main texture; empty for none.
     static std::string TextureAt(const Collider* collider, const Vector3& position);
-    // The first layer with the largest weight in the layer-map cell under the point. The cell is
-    // kept inside the map: the far edge itself belongs to the last cell. -1 without layers.
-    static int DominantLayerAt(const Terrain& terrain, const Vector3& position);
 
 private:
     int IndexOf(std::string_view texture) const;
