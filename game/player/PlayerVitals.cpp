@@ -6,7 +6,11 @@
 
 namespace ew::game {
 
-PlayerEventHandler* PlayerVitals::Hub() const { return dynamic_cast<PlayerEventHandler*>(Entity()); }
+PlayerEventHandler* PlayerVitals::Hub() const {
+    if (PlayerEventHandler* cached = m_Player.Get()) return cached;
+    m_Player = Ref<PlayerEventHandler>(dynamic_cast<PlayerEventHandler*>(Entity()));
+    return m_Player.Get();
+}
 
 void PlayerVitals::Awake() {
     EntityVitals::Awake();

@@ -48,6 +48,8 @@ private:
     void On_JumpStart();
     void BreatheHeavily(float stamina);
     void Deplete(Value<float>& stat, StatDepleter& depleter, float deltaTime);
+
+    mutable Ref<PlayerEventHandler> m_Player; // the entity's hub as a player's, found once
 };
 
 } // namespace ew::game
