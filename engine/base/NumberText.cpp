@@ -6,19 +6,28 @@
 
 namespace ew {
 
-std::string FormatFloat(float value) {
+namespace {
+
+// `digits` 0: the shortest form that reads back as the same float.
+std::string Format(float value, int digits) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0.f ? "Infinity" : "-Infinity";
     if (value == 0.f) return "0";
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-    if (ec != std::errc()) return "0"; // cannot happen: 32 bytes hold any float at 7 digits
+    auto [end, ec] = digits > 0 ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits)
+                                : std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc()) return "0"; // cannot happen: 32 bytes hold any float
     std::string text(buffer, end);
     for (char& c : text) {
         if (c == 'e') c = 'E';
     }
     return text;
 }
+
+} // namespace
+
+std::string FormatFloat(float value) { return Format(value, 7); }
+std::string FormatFloatExact(float value) { return Format(value, 0); }
 
 std::string FormatInt(int value) {
     char buffer[16];

@@ -7,7 +7,6 @@
 #include "game/items/SavableItem.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -118,16 +117,9 @@ std::string DurabilityText(float durability) {
     // Whole numbers (every durability of this game) as plain integers, anything else in the
     // shortest form that reads back as the same float: seven digits would write -1.0000001 as -1,
     // which reads as "no durability".
-    if (!std::isfinite(durability)) return FormatFloat(durability);
-    if (std::trunc(durability) == durability && std::fabs(durability) < 2147483648.f)
+    if (std::isfinite(durability) && std::trunc(durability) == durability && std::fabs(durability) < 2147483648.f)
         return FormatInt(static_cast<int>(durability));
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, durability);
-    if (ec != std::errc()) return FormatFloat(durability);
-    std::string text(buffer, end);
-    for (char& c : text)
-        if (c == 'e') c = 'E';
-    return text;
+    return FormatFloatExact(durability);
 }
 
 void SetDurability(SavableItem& item, float durability) {
