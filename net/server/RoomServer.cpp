@@ -464,8 +464,8 @@ SharedBytes RoomServer::EncodeRoomList(const std::string& appVersion, const Lobb
         rooms.resize(fits);
         bytes = EncodeMessage(msg::RoomList{rooms});
         if (!state || state->lastShown != fits)
-            m_Log.Warning("Room list of lobby \"{}\" (application {}) shows the first {} of {} rooms; with all, {}",
-                          lobby.name, appVersion, fits, all, why);
+            m_Log.Warning("Room list of lobby {} (application {}) shows the first {} of {} rooms; with all, {}",
+                          QuotedForLog(lobby.name), QuotedForLog(appVersion), fits, all, why);
     }
     if (state) state->lastShown = rooms.size() == all ? SIZE_MAX : rooms.size();
     SharedBytes shared = Share(std::move(bytes));
@@ -547,7 +547,7 @@ bool RoomServer::ValidOptions(const Connection&, const RoomOptions& o, std::stri
         }
         // The room list carries each key once; a repeated one would make the list unreadable.
         if (std::find(o.lobbyProperties.begin(), key, *key) != key) {
-            why = fmt::format("lobby property \"{}\" named twice", *key);
+            why = fmt::format("lobby property {} named twice", QuotedForLog(*key));
             return false;
         }
     }
