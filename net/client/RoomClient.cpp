@@ -496,11 +496,10 @@ bool RoomClient::SendStream(std::int32_t viewId, ValueArray values) {
     return true;
 }
 
-bool RoomClient::RaiseEvent(const msg::RaiseEvent& m) {
+bool RoomClient::RaiseEvent(msg::RaiseEvent out) {
     if (!InRoomOrWarn("RaiseEvent")) return false;
     const std::int32_t local = m_Room->localActor;
     bool here = false;
-    msg::RaiseEvent out = m;
     if (!out.targetActors.empty()) {
         here = std::erase(out.targetActors, local) > 0;
         if (!out.targetActors.empty()) Send(out, out.reliable ? Channel::Reliable : Channel::Unreliable);
@@ -512,7 +511,7 @@ bool RoomClient::RaiseEvent(const msg::RaiseEvent& m) {
     }
     if (here) {
         const PlayerInfo sender = Sender(local);
-        Notify([&](NetworkCallbacks& t) { t.OnEvent(m.code, m.content, sender); });
+        Notify([&](NetworkCallbacks& t) { t.OnEvent(out.code, out.content, sender); });
     }
     return true;
 }

@@ -136,7 +136,7 @@ public:
     bool SendRpc(const msg::Rpc& m);
     bool SendStream(std::int32_t viewId, ValueArray values);
     // Receivers that include this device hear the event here at once.
-    bool RaiseEvent(const msg::RaiseEvent& m);
+    bool RaiseEvent(msg::RaiseEvent m);
 
     // Owner actor of a live instantiated view, the master for scene views, 0 when unknown.
     std::int32_t ViewOwner(std::int32_t viewId) const;
