@@ -211,6 +211,10 @@ void RoomServer::SendToRoom(const Room& room, const SharedBytes& bytes, Connecti
     m_Scratch.clear();
     for (const Room::Player& p : room.players)
         if (p.conn != except && Admit(*p.connection, bytes->size())) m_Scratch.push_back(p.conn);
+    BroadcastScratch(channel, bytes);
+}
+
+void RoomServer::BroadcastScratch(Channel channel, const SharedBytes& bytes) {
     if (m_Scratch.empty()) return;
     m_Stats.messagesOut += m_Scratch.size();
     m_Stats.bytesOut += bytes->size() * m_Scratch.size();
@@ -477,7 +481,10 @@ void RoomServer::SendRoomList(const std::string& appVersion, const LobbyKey& lob
     if (to.empty()) return;
     auto it = m_Lobbies.find({appVersion, lobby});
     const SharedBytes bytes = EncodeRoomList(appVersion, lobby, it == m_Lobbies.end() ? nullptr : it->second.get());
-    for (ConnectionId id : to) SendBytes(id, Channel::Reliable, bytes);
+    m_Scratch.clear();
+    for (ConnectionId id : to)
+        if (Admit(id, bytes->size())) m_Scratch.push_back(id);
+    BroadcastScratch(Channel::Reliable, bytes);
 }
 
 void RoomServer::MarkLobbyDirty(const Room& room) {

@@ -128,6 +128,8 @@ private:
     void SendBytes(ConnectionId id, Channel channel, const SharedBytes& bytes);
     void SendToRoom(const Room& room, const SharedBytes& bytes, ConnectionId except,
                     Channel channel = Channel::Reliable);
+    // One send to the connections gathered in m_Scratch, counted in the stats.
+    void BroadcastScratch(Channel channel, const SharedBytes& bytes);
     // False when the connection cannot take more: it is then dropped as a slow reader.
     bool Admit(ConnectionId id, std::size_t bytes);
     bool Admit(Connection& c, std::size_t bytes);
