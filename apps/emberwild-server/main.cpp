@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
     settings.maxPeers = maxPeers;
     settings.timeoutMs = timeoutMs;
     settings.maxEventsPerPoll = maxEventsPerTick;
+    settings.sendAtFlush = tickMs > 0; // a tick's sends leave together at its end
     ew::net::EnetServerTransport transport(settings);
     std::string error;
     if (!transport.Listen(bind, static_cast<std::uint16_t>(port), error)) {
