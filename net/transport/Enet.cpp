@@ -389,6 +389,8 @@ void EnetClientTransport::Wait(ClientEvents& events, std::uint32_t timeoutMs) {
     }
 }
 
+std::uint64_t EnetClientTransport::DatagramsReceived() const { return m_Host ? m_Host->totalReceivedPackets : 0; }
+
 void EnetClientTransport::Flush() {
     if (m_Host) enet_host_flush(m_Host);
 }

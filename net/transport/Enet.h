@@ -101,6 +101,8 @@ public:
     void Wait(ClientEvents& events, std::uint32_t timeoutMs);
     void Flush() override;
     std::string LastError() const override { return m_LastError; }
+    // UDP datagrams taken in since connecting: with what was delivered, how well the server packs.
+    std::uint64_t DatagramsReceived() const;
 
 private:
     void Handle(ClientEvents& events, void* event);
