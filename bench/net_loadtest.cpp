@@ -4,6 +4,10 @@
 //
 //   emberwild-loadtest --server 127.0.0.1:27015 --rooms 8 --players 8 --seconds 10 [--baseline]
 //
+// --server-pid P reads the server's processor time and memory from /proc while the traffic runs, for
+// players per core and memory per room; the raw relay's own thread is timed the same way.
+// --first-room N names the rooms from load-N on, so several load processes can share one server.
+//
 // --abuse-objects N adds one more room whose master keeps N large objects there and whose
 // --abuse-joiners join and then never read again: what that costs the server, and the other rooms.
 // --abuse-flood-seconds S then has that master send reliable events of the same size to them for
@@ -16,10 +20,18 @@
 #include <enet/enet.h>
 #include <fmt/format.h>
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,6 +43,40 @@ namespace {
 std::int64_t NowUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
 }
+
+// Processor seconds (user and system) the process has used so far; negative when it cannot be read.
+double ProcessCpuSeconds(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return -1.0;
+    // The command name in parentheses may hold spaces: the fields count from its closing one.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return -1.0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field); // utime, stime
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long ResidentKb(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+double ThreadCpuSeconds(std::thread& thread) {
+    clockid_t clock{};
+    timespec ts{};
+    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &ts) != 0) return -1.0;
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Processor time of whatever serves the rooms, read at the start and the end of the traffic.
+using CpuClock = std::function<double()>;
 
 struct Totals {
     std::uint64_t streamsRx = 0, rpcsSent = 0, rpcsRx = 0, streamsSent = 0;
@@ -257,11 +303,12 @@ struct Result {
     std::uint64_t lost = 0;
     double p50 = 0, p99 = 0;
     bool allJoined = false;
+    double serverCpu = -1.0; // processor seconds of the server during the traffic; negative: not measured
 };
 
 template <typename B>
 Result Run(std::vector<std::unique_ptr<B>>& bots, int players, double seconds, double streamRate, double rpcRate,
-           Totals& totals) {
+           Totals& totals, const CpuClock& serverCpu) {
     Result result;
     const auto until = [&](double limit, auto&& done) {
         const auto end = Clock::now() + std::chrono::duration<double>(limit);
@@ -277,6 +324,7 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, int players, double seconds, d
     totals.latencyMs.clear();
 
     const auto start = Clock::now();
+    const double cpuAtStart = serverCpu ? serverCpu() : -1.0;
     const double streamEvery = 1.0 / streamRate, rpcEvery = rpcRate > 0 ? 1.0 / rpcRate : 1e9;
     std::vector<double> nextStream(bots.size()), nextRpc(bots.size());
     for (std::size_t i = 0; i < bots.size(); ++i) {
@@ -301,6 +349,7 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, int players, double seconds, d
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (cpuAtStart >= 0.0) result.serverCpu = serverCpu() - cpuAtStart;
     const std::uint64_t expected = totals.rpcsSent * static_cast<std::uint64_t>(players - 1);
     until(3.0, [&] { return totals.rpcsRx >= expected; }); // drain
     result.lost = expected > totals.rpcsRx ? expected - totals.rpcsRx : 0;
@@ -317,10 +366,16 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, int players, double seconds, d
 }
 
 void Print(const char* label, int rooms, int players, const Result& r) {
+    std::string cpu;
+    if (r.serverCpu >= 0.0) {
+        const double cores = r.serverCpu / r.seconds;
+        cpu = fmt::format(" server_cores={:.3f} players_per_core={:.0f}", cores,
+                          cores > 0 ? rooms * players / cores : 0.0);
+    }
     fmt::print("{}: rooms={} players={} streams_rx={} rpcs_sent={} rpcs_rx={} lost_reliable={} p50_ms={:.2f} "
-               "p99_ms={:.2f} msgs_per_s={:.0f}\n",
+               "p99_ms={:.2f} msgs_per_s={:.0f}{}\n",
                label, rooms, rooms * players, r.totals.streamsRx, r.totals.rpcsSent, r.totals.rpcsRx, r.lost, r.p50,
-               r.p99, static_cast<double>(r.totals.streamsRx + r.totals.rpcsRx) / r.seconds);
+               r.p99, static_cast<double>(r.totals.streamsRx + r.totals.rpcsRx) / r.seconds, cpu);
 }
 
 } // namespace
@@ -331,6 +386,7 @@ int main(int argc, char** argv) {
     int rooms = 8, players = 8;
     double seconds = 10.0, streamRate = 20.0, rpcRate = 2.0;
     bool baseline = false;
+    int serverPid = 0, firstRoom = 0;
     int abuseObjects = 0, abuseObjectBytes = 15000, abuseJoiners = 8;
     double abuseFloodSeconds = 0.0, abuseFloodRate = 200.0;
     app.add_option("--server", server, "Room server as HOST:PORT")->required();
@@ -344,6 +400,11 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 1000.0))
         ->capture_default_str();
     app.add_flag("--baseline", baseline, "Also run the same traffic through a raw ENet relay, for the ratio");
+    app.add_option("--server-pid", serverPid, "The server's process, to read its processor time and memory")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--first-room", firstRoom, "Number of the first room (load-N), for several load processes")
+        ->check(CLI::Range(0, 1000000))
+        ->capture_default_str();
     app.add_option("--abuse-objects", abuseObjects, "Objects kept in one more room whose joiners never read")
         ->check(CLI::Range(0, 100000))
         ->capture_default_str();
@@ -374,9 +435,10 @@ int main(int argc, char** argv) {
                    abuseJoiners);
     }
 
+    const long rssBefore = serverPid > 0 ? ResidentKb(serverPid) : -1;
     Totals totals;
     std::vector<std::unique_ptr<Bot>> bots;
-    for (int r = 0; r < rooms; ++r)
+    for (int r = firstRoom; r < firstRoom + rooms; ++r)
         for (int p = 0; p < players; ++p) {
             bots.push_back(std::make_unique<Bot>(log, totals, r, players));
             if (!bots.back()->Start(server, p)) {
@@ -384,9 +446,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
-    const Result main = Run(bots, players, seconds, streamRate, rpcRate, totals);
+    CpuClock serverClock;
+    if (serverPid > 0) serverClock = [serverPid] { return ProcessCpuSeconds(serverPid); };
+    const Result main = Run(bots, players, seconds, streamRate, rpcRate, totals, serverClock);
+    const long rssDuring = serverPid > 0 ? ResidentKb(serverPid) : -1;
     bots.clear();
     Print("loadtest", rooms, players, main);
+    if (rssBefore >= 0 && rssDuring >= 0)
+        fmt::print("memory: server_rss_kb before={} with_rooms={} per_room_kb={:.1f}\n", rssBefore, rssDuring,
+                   static_cast<double>(rssDuring - rssBefore) / rooms);
     if (!main.allJoined) fmt::print(stderr, "only {} of {} bots got into their rooms\n", main.totals.joined, total);
 
     if (baseline) {
@@ -409,7 +477,8 @@ int main(int argc, char** argv) {
                 raw.push_back(std::make_unique<RawBot>(rawTotals, r));
                 raw.back()->Start(relayAddress);
             }
-        const Result base = Run(raw, players, seconds, streamRate, rpcRate, rawTotals);
+        const Result base = Run(raw, players, seconds, streamRate, rpcRate, rawTotals,
+                                [&relay] { return ThreadCpuSeconds(relay); });
         raw.clear();
         stop = true;
         relay.join();

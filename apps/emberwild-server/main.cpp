@@ -202,6 +202,7 @@ int main(int argc, char** argv) {
     workerSettings.enet.maxPeers = maxPeers;
     workerSettings.enet.timeoutMs = timeoutMs;
     workerSettings.enet.maxEventsPerPoll = maxEventsPerTick;
+    workerSettings.enet.sendAtFlush = tickMs > 0; // a tick's sends leave together at its end
     workerSettings.tickMs = tickMs;
     const std::size_t workerCount = nodeOptions.workers > 0 ? nodeOptions.workers : UsableCores();
 

@@ -1,5 +1,7 @@
 #include "net/protocol/Protocol.h"
 
+#include "net/wire/Scan.h"
+
 #include <fmt/format.h>
 
 #include <tuple>
@@ -391,6 +393,32 @@ std::optional<MsgType> PeekMessageType(std::span<const std::uint8_t> bytes) {
     for (MsgType known : kTypes)
         if (static_cast<std::uint64_t>(known) == *type) return known;
     return std::nullopt;
+}
+
+std::optional<StreamFields> ScanStream(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+    WireScanner scan(bytes, limits);
+    std::uint32_t count = 0;
+    std::int32_t type = 0;
+    StreamFields fields;
+    ValueType values = ValueType::Null;
+    if (!scan.ArrayHeader(count, 0) || count != 4 || !scan.Int(type) || type != static_cast<std::int32_t>(MsgType::Stream))
+        return std::nullopt;
+    fields.fieldsAt = scan.Offset();
+    if (!scan.Int(fields.viewId) || !scan.Int(fields.sequence) || !scan.Skip(1, &values) ||
+        values != ValueType::Array || !scan.Done())
+        return std::nullopt;
+    return fields;
+}
+
+Bytes StreamDataFrom(std::int32_t sender, std::span<const std::uint8_t> stream, const StreamFields& fields) {
+    const std::span<const std::uint8_t> rest = stream.subspan(fields.fieldsAt);
+    Bytes out;
+    out.reserve(8 + rest.size());
+    out.push_back(0x95); // [type, sender, viewId, sequence, values]
+    AppendInt(out, static_cast<std::int32_t>(MsgType::StreamData));
+    AppendInt(out, sender);
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
 }
 
 MessageResult DecodeMessage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {

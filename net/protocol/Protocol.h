@@ -223,4 +223,17 @@ MessageResult MessageFromValue(const Value& value);
 // too large or too broken to decode. None when even that much is unreadable.
 std::optional<MsgType> PeekMessageType(std::span<const std::uint8_t> bytes);
 
+// A Stream message checked where it lies, by the rules DecodeMessage applies, without decoding
+// it: so the server can relay its values as the bytes they came in. `fieldsAt` is where the view
+// id begins; the sequence and the values follow it to the end.
+struct StreamFields {
+    std::int32_t viewId = 0;
+    std::int32_t sequence = 0;
+    std::size_t fieldsAt = 0;
+};
+// None when the bytes are not a well-formed Stream.
+std::optional<StreamFields> ScanStream(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
+// The StreamData the others get: the server's header with the sender, then the fields as they came.
+Bytes StreamDataFrom(std::int32_t sender, std::span<const std::uint8_t> stream, const StreamFields& fields);
+
 } // namespace ew::net

@@ -20,6 +20,13 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
+// A view whose stream the server relays, with the last sequence it relayed for it.
+struct RoomServer::StreamedView {
+    std::int32_t viewId = 0;
+    std::int32_t lastSequence = 0;
+    bool streamed = false;
+};
+
 struct RoomServer::Connection {
     ConnectionId id = 0;
     bool greeted = false;
@@ -31,6 +38,23 @@ struct RoomServer::Connection {
     DropCounter drops;
     bool slow = false;     // marked for dropping: nothing more is sent to it
     bool admitted = false; // came with a valid join token: a host that is not an entry serves it
+    // The views it instantiated in its room and still has, by view id: a player has one or a few,
+    // and a stream finds its own among them without a lookup in the room.
+    std::vector<StreamedView> views;
+
+    StreamedView* FindView(std::int32_t viewId) {
+        auto it = std::lower_bound(views.begin(), views.end(), viewId,
+                                   [](const StreamedView& v, std::int32_t id) { return v.viewId < id; });
+        return it != views.end() && it->viewId == viewId ? &*it : nullptr;
+    }
+    void AddView(std::int32_t viewId) {
+        auto it = std::lower_bound(views.begin(), views.end(), viewId,
+                                   [](const StreamedView& v, std::int32_t id) { return v.viewId < id; });
+        views.insert(it, StreamedView{viewId});
+    }
+    void RemoveView(std::int32_t viewId) {
+        std::erase_if(views, [viewId](const StreamedView& v) { return v.viewId == viewId; });
+    }
 
     explicit Connection(std::uint64_t loggedDrops) : drops(loggedDrops) {}
 };
@@ -55,6 +79,7 @@ struct RoomServer::Room {
     std::int32_t nextActor = 1;
     std::int32_t sceneIndex = -1;
     std::unordered_map<std::int32_t, std::int32_t> viewOwners; // instantiated views
+    std::unordered_map<std::int32_t, StreamedView> sceneStreams; // scene views the master streams
     std::vector<CacheEntry> cache;                             // in order of arrival
     std::size_t keptBytes = 0;                                 // of the cache
     bool listed = false;
@@ -315,6 +340,13 @@ void RoomServer::OnReceived(ConnectionId id, Channel channel, std::span<const st
     }
     DecodeLimits limits;
     limits.maxBytes = cap;
+    // Most traffic is state streams: checked where they lie and relayed as they came.
+    if (PeekMessageType(bytes) == MsgType::Stream)
+        if (const std::optional<StreamFields> stream = ScanStream(bytes, limits)) {
+            RelayStream(*c, bytes, *stream);
+            DropSlowReaders();
+            return;
+        }
     MessageResult decoded = DecodeMessage(bytes, limits);
     if (!decoded) {
         DropUnreadable(*c, bytes, "malformed: " + decoded.error);
@@ -380,7 +412,7 @@ void RoomServer::HandleMessage(Connection& c, Channel channel, Message&& message
                    [&](msg::Instantiate& m) { OnInstantiate(c, std::move(m)); },
                    [&](msg::Destroy& m) { OnDestroy(c, m); },
                    [&](msg::Rpc& m) { OnRpc(c, std::move(m)); },
-                   [&](msg::Stream& m) { OnStream(c, std::move(m)); },
+                   [&](msg::Stream& m) { OnStream(c, m); },
                    [&](msg::RaiseEvent& m) { OnRaiseEvent(c, std::move(m)); },
                    [&](msg::SetRoomProperties& m) { OnSetRoomProperties(c, m); },
                    [&](auto&) { Drop(c, fmt::format("{} is a server message", MsgTypeName(type))); },
@@ -749,6 +781,7 @@ void RoomServer::EnterRoom(Connection& c, Room& room, bool created) {
 
 void RoomServer::DestroyView(Room& room, std::int32_t viewId, ConnectionId except) {
     room.viewOwners.erase(viewId);
+    if (Room::Player* owner = room.FindActor(ViewOwnerActor(viewId))) owner->connection->RemoveView(viewId);
     std::erase_if(room.cache, [&](const Room::CacheEntry& e) {
         if (e.viewId != viewId) return false;
         room.keptBytes -= e.bytes->size();
@@ -767,6 +800,7 @@ void RoomServer::RemoveFromRoom(Connection& c, const std::string& cause, bool te
     for (const Room::CacheEntry& e : room.cache)
         if (e.instantiation && ViewOwnerActor(e.viewId) == actor) owned.push_back(e.viewId);
     for (std::int32_t viewId : owned) DestroyView(room, viewId, c.id);
+    c.views.clear();
 
     std::erase_if(room.players, [&](const Room::Player& p) { return p.conn == c.id; });
     c.room = nullptr;
@@ -786,6 +820,7 @@ void RoomServer::RemoveFromRoom(Connection& c, const std::string& cause, bool te
     SendToRoom(room, Share(EncodeMessage(msg::PlayerLeft{actor})), 0);
     if (room.master == actor) {
         room.master = room.players.front().info.actor;
+        room.sceneStreams.clear(); // the new master counts its own sequences
         SendToRoom(room, Share(EncodeMessage(msg::MasterChanged{room.master})), 0);
         m_Log.Info("Room {}: master client is now actor {}", QuotedForLog(roomName), room.master);
     }
@@ -863,6 +898,7 @@ void RoomServer::OnInstantiate(Connection& c, msg::Instantiate&& m) {
     if (!Keep(c, room, encoded.size())) return;
 
     room.viewOwners[m.viewId] = c.actor;
+    c.AddView(m.viewId);
     SharedBytes bytes = Share(std::move(encoded));
     SendToRoom(room, bytes, c.id);
     room.keptBytes += bytes->size();
@@ -941,15 +977,35 @@ void RoomServer::OnRpc(Connection& c, msg::Rpc&& m) {
     }
 }
 
-void RoomServer::OnStream(Connection& c, msg::Stream&& m) {
+void RoomServer::OnStream(Connection& c, const msg::Stream& m) {
+    // Only a Stream that the scan refused and the decoder took comes here.
+    const Bytes bytes = EncodeMessage(m);
+    if (const std::optional<StreamFields> fields = ScanStream(bytes)) RelayStream(c, bytes, *fields);
+}
+
+void RoomServer::RelayStream(Connection& c, std::span<const std::uint8_t> bytes, const StreamFields& stream) {
+    if (!c.greeted) return Drop(c, "Stream before Hello");
     if (!c.room) return Drop(c, "Stream outside a room");
     Room& room = *c.room;
-    const std::int32_t controller = Controller(room, m.viewId);
-    if (controller == 0) return Drop(c, fmt::format("stream for unknown view {}", m.viewId));
-    if (controller != c.actor)
-        return Drop(c, fmt::format("stream for view {} controlled by actor {}", m.viewId, controller));
-    const SharedBytes bytes = Share(EncodeMessage(msg::StreamData{c.actor, m.viewId, m.sequence, std::move(m.values)}));
-    SendToRoom(room, bytes, c.id, Channel::Unreliable);
+    StreamedView* view = nullptr;
+    if (!IsSceneView(stream.viewId)) view = c.FindView(stream.viewId);
+    else if (room.master == c.actor) {
+        view = &room.sceneStreams[stream.viewId];
+        view->viewId = stream.viewId;
+    }
+    if (!view) {
+        const std::int32_t controller = Controller(room, stream.viewId);
+        if (controller == 0) return Drop(c, fmt::format("stream for unknown view {}", stream.viewId));
+        return Drop(c, fmt::format("stream for view {} controlled by actor {}", stream.viewId, controller));
+    }
+    // Newer when the difference, wrapped around, is positive: what every receiver keeps anyway.
+    if (view->streamed && static_cast<std::int32_t>(static_cast<std::uint32_t>(stream.sequence) -
+                                                    static_cast<std::uint32_t>(view->lastSequence)) <= 0)
+        return Drop(c, fmt::format("stream for view {} with sequence {}, not newer than {}", stream.viewId,
+                                   stream.sequence, view->lastSequence));
+    view->streamed = true;
+    view->lastSequence = stream.sequence;
+    SendToRoom(room, Share(StreamDataFrom(c.actor, bytes, stream)), c.id, Channel::Unreliable);
 }
 
 void RoomServer::OnRaiseEvent(Connection& c, msg::RaiseEvent&& m) {

@@ -101,6 +101,7 @@ private:
     struct Room;
     struct Connection;
     struct LobbyState;
+    struct StreamedView;
 
     void HandleMessage(Connection& c, Channel channel, Message&& message);
     void Forget(ConnectionId id, DisconnectCause cause);
@@ -116,7 +117,10 @@ private:
     void OnInstantiate(Connection& c, msg::Instantiate&& m);
     void OnDestroy(Connection& c, const msg::Destroy& m);
     void OnRpc(Connection& c, msg::Rpc&& m);
-    void OnStream(Connection& c, msg::Stream&& m);
+    void OnStream(Connection& c, const msg::Stream& m);
+    // A stream checked where it lies: its sender controls the view and the sequence is newer than
+    // the last one relayed; then its fields go to the others as they came.
+    void RelayStream(Connection& c, std::span<const std::uint8_t> bytes, const StreamFields& stream);
     void OnRaiseEvent(Connection& c, msg::RaiseEvent&& m);
     void OnSetRoomProperties(Connection& c, const msg::SetRoomProperties& m);
 

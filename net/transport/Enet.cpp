@@ -64,13 +64,32 @@ bool ParseHostPort(const std::string& text, std::string& host, std::uint16_t& po
 
 EnetServerTransport::EnetServerTransport(EnetSettings settings) : m_Settings(settings) { EnsureEnet(); }
 
+// Connection ids: the slot in the low bits, the slot's connection count above them.
+constexpr unsigned kSlotBits = 12; // ENet has at most 4096 peers
+constexpr ConnectionId kSlotMask = (ConnectionId{1} << kSlotBits) - 1;
+constexpr std::uint32_t kGenerations = std::uint32_t{1} << (32 - kSlotBits);
+
 EnetServerTransport::~EnetServerTransport() {
     if (!m_Host) return;
-    for (auto& [id, peer] : m_Peers) enet_peer_disconnect_now(peer, kByServer);
+    for (std::size_t slot = 0; slot < m_SlotIds.size(); ++slot) {
+        DiscardPending(slot);
+        if (m_SlotIds[slot] != 0) enet_peer_disconnect_now(&m_Host->peers[slot], kByServer);
+    }
     enet_host_destroy(m_Host); // releases every queued packet, while m_Queued still exists
 }
 
 std::size_t EnetServerTransport::Slot(const ENetPeer* peer) const { return static_cast<std::size_t>(peer - m_Host->peers); }
+
+ENetPeer* EnetServerTransport::PeerOf(ConnectionId id) const {
+    const std::size_t slot = id & kSlotMask;
+    if (id == 0 || slot >= m_SlotIds.size() || m_SlotIds[slot] != id) return nullptr;
+    return &m_Host->peers[slot];
+}
+
+void EnetServerTransport::Forget(std::size_t slot) {
+    m_SlotIds[slot] = 0;
+    m_Host->peers[slot].data = nullptr;
+}
 
 bool EnetServerTransport::Listen(const std::string& bindAddress, std::uint16_t port, std::string& error) {
     ENetAddress address{};
@@ -88,6 +107,9 @@ bool EnetServerTransport::Listen(const std::string& bindAddress, std::uint16_t p
         return false;
     }
     m_Queued.assign(m_Host->peerCount, 0);
+    m_SlotIds.assign(m_Host->peerCount, 0);
+    m_Generations.assign(m_Host->peerCount, 0);
+    m_Pending.assign(m_Host->peerCount, {});
     m_Host->maximumPacketSize = m_Settings.maxPacketBytes;
     m_Host->maximumWaitingData = m_Settings.maxPacketBytes * 4;
     return true;
@@ -99,11 +121,15 @@ void EnetServerTransport::Handle(ServerEvents& events, void* raw) {
     ENetEvent& event = *static_cast<ENetEvent*>(raw);
     switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT: {
-        const ConnectionId id = m_NextId++;
+        const std::size_t slot = Slot(event.peer);
+        std::uint32_t& generation = m_Generations[slot];
+        generation = generation + 1 == kGenerations ? 1 : generation + 1;
+        const ConnectionId id = static_cast<ConnectionId>(generation << kSlotBits) | static_cast<ConnectionId>(slot);
+        DiscardPending(slot);
+        m_SlotIds[slot] = id;
         event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
         enet_peer_timeout(event.peer, 0, m_Settings.timeoutMs, m_Settings.timeoutMs);
         KeepThrottleOpen(event.peer);
-        m_Peers[id] = event.peer;
         events.OnConnected(id);
         break;
     }
@@ -117,8 +143,11 @@ void EnetServerTransport::Handle(ServerEvents& events, void* raw) {
     }
     case ENET_EVENT_TYPE_DISCONNECT: {
         const auto id = static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
+        const std::size_t slot = Slot(event.peer);
         event.peer->data = nullptr;
-        if (id == 0 || !m_Peers.erase(id)) break; // closed by us: already forgotten
+        DiscardPending(slot);
+        if (id == 0 || m_SlotIds[slot] != id) break; // closed by us: already forgotten
+        m_SlotIds[slot] = 0;
         events.OnDisconnected(id, event.data == kByClient ? DisconnectCause::DisconnectByClientLogic
                                                           : DisconnectCause::DisconnectByClientTimeout);
         break;
@@ -153,14 +182,39 @@ void EnetServerTransport::Send(ConnectionId id, Channel channel, const SharedByt
     Broadcast(one, channel, bytes);
 }
 
+void EnetServerTransport::Enqueue(ENetPeer* peer, Channel channel, ENetPacket* packet) {
+    if (!m_Settings.sendAtFlush) {
+        enet_peer_send(peer, static_cast<enet_uint8>(channel), packet);
+        return;
+    }
+    const std::size_t slot = Slot(peer);
+    ++packet->referenceCount;
+    if (m_Pending[slot].empty()) m_PendingSlots.push_back(slot);
+    m_Pending[slot].push_back(Pending{static_cast<std::uint8_t>(channel), packet});
+}
+
+void EnetServerTransport::SendPending(std::size_t slot) {
+    for (const Pending& p : m_Pending[slot]) {
+        --p.packet->referenceCount;
+        // A peer that is no longer connected refuses it, and then nobody else holds it.
+        enet_peer_send(&m_Host->peers[slot], p.channel, p.packet);
+        if (p.packet->referenceCount == 0) enet_packet_destroy(p.packet);
+    }
+    m_Pending[slot].clear();
+}
+
+void EnetServerTransport::DiscardPending(std::size_t slot) {
+    for (const Pending& p : m_Pending[slot])
+        if (--p.packet->referenceCount == 0) enet_packet_destroy(p.packet);
+    m_Pending[slot].clear();
+}
+
 void EnetServerTransport::Broadcast(std::span<const ConnectionId> ids, Channel channel, const SharedBytes& bytes) {
     if (channel == Channel::Unreliable && bytes->size() <= kUnfragmentedBytes) {
-        // Sent at the next flush and let go, acknowledged or not: one packet serves every peer.
+        // Sent at a flush and let go, acknowledged or not: one packet serves every peer.
         ENetPacket* packet = MakePacket(channel, *bytes);
-        for (ConnectionId id : ids) {
-            auto it = m_Peers.find(id);
-            if (it != m_Peers.end()) enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet);
-        }
+        for (ConnectionId id : ids)
+            if (ENetPeer* peer = PeerOf(id)) Enqueue(peer, channel, packet);
         if (packet->referenceCount == 0) enet_packet_destroy(packet);
         return;
     }
@@ -169,42 +223,48 @@ void EnetServerTransport::Broadcast(std::span<const ConnectionId> ids, Channel c
     enet_uint32 flags = ENET_PACKET_FLAG_NO_ALLOCATE;
     if (channel == Channel::Reliable) flags |= ENET_PACKET_FLAG_RELIABLE;
     for (ConnectionId id : ids) {
-        auto it = m_Peers.find(id);
-        if (it == m_Peers.end()) continue;
+        ENetPeer* peer = PeerOf(id);
+        if (!peer) continue;
         ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(), flags);
         if (!packet) return;
-        std::size_t& queued = m_Queued[Slot(it->second)];
+        std::size_t& queued = m_Queued[Slot(peer)];
         packet->userData = new PacketHold{bytes, &queued};
         packet->freeCallback = &ReleaseHold;
         queued += bytes->size();
-        if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
+        Enqueue(peer, channel, packet);
+        if (packet->referenceCount == 0) enet_packet_destroy(packet);
     }
 }
 
 std::size_t EnetServerTransport::QueuedBytes(ConnectionId id) const {
-    auto it = m_Peers.find(id);
-    return it == m_Peers.end() ? 0 : m_Queued[Slot(it->second)];
+    const ENetPeer* peer = PeerOf(id);
+    return peer ? m_Queued[Slot(peer)] : 0;
 }
 
 void EnetServerTransport::Disconnect(ConnectionId id, DisconnectCause cause) {
-    auto it = m_Peers.find(id);
-    if (it == m_Peers.end()) return;
-    it->second->data = nullptr;
-    enet_peer_disconnect_later(it->second, ReasonCode(cause));
-    m_Peers.erase(it);
+    ENetPeer* peer = PeerOf(id);
+    if (!peer) return;
+    const std::size_t slot = Slot(peer);
+    SendPending(slot); // the last words (a refusal) leave before the disconnect
+    Forget(slot);
+    enet_peer_disconnect_later(peer, ReasonCode(cause));
 }
 
 void EnetServerTransport::DisconnectNow(ConnectionId id, DisconnectCause cause) {
-    auto it = m_Peers.find(id);
-    if (it == m_Peers.end()) return;
-    it->second->data = nullptr;
+    ENetPeer* peer = PeerOf(id);
+    if (!peer) return;
+    const std::size_t slot = Slot(peer);
+    DiscardPending(slot);
+    Forget(slot);
     // Drops the queued packets at once, then tells the peer (which may never hear it).
-    enet_peer_disconnect(it->second, ReasonCode(cause));
-    m_Peers.erase(it);
+    enet_peer_disconnect(peer, ReasonCode(cause));
 }
 
 void EnetServerTransport::Flush() {
-    if (m_Host) enet_host_flush(m_Host);
+    if (!m_Host) return;
+    for (std::size_t slot : m_PendingSlots) SendPending(slot);
+    m_PendingSlots.clear();
+    enet_host_flush(m_Host);
 }
 
 // ---- client
@@ -328,6 +388,8 @@ void EnetClientTransport::Wait(ClientEvents& events, std::uint32_t timeoutMs) {
         got = enet_host_service(m_Host, &event, 0);
     }
 }
+
+std::uint64_t EnetClientTransport::DatagramsReceived() const { return m_Host ? m_Host->totalReceivedPackets : 0; }
 
 void EnetClientTransport::Flush() {
     if (m_Host) enet_host_flush(m_Host);

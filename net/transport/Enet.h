@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetPacket;
 
 namespace ew::net {
 
@@ -22,6 +22,9 @@ struct EnetSettings {
     // the socket's buffer is full the kernel drops new datagrams: state streams (the next update
     // replaces them) and reliable messages, which their senders resend until acknowledged.
     std::size_t maxEventsPerPoll = 1024;
+    // Server: sends wait until the next Flush instead of leaving with whatever ENet sends next, so
+    // each connection gets everything of one tick together, packed into as few datagrams as fit.
+    bool sendAtFlush = false;
 };
 
 // "host:port" into its parts; false when malformed.
@@ -53,17 +56,35 @@ public:
     void Flush() override;
 
 private:
+    struct Pending {
+        std::uint8_t channel = 0;
+        _ENetPacket* packet = nullptr; // holds one reference until handed to ENet
+    };
+
     void Handle(ServerEvents& events, void* event);
     std::size_t Slot(const _ENetPeer* peer) const;
+    // The peer of a connection of ours, found from the slot its id carries; nullptr when gone.
+    _ENetPeer* PeerOf(ConnectionId id) const;
+    void Forget(std::size_t slot);
+    // Hands the packet to ENet for the peer now, or keeps it for the next flush.
+    void Enqueue(_ENetPeer* peer, Channel channel, _ENetPacket* packet);
+    void SendPending(std::size_t slot);
+    void DiscardPending(std::size_t slot);
 
     EnetSettings m_Settings;
     _ENetHost* m_Host = nullptr;
-    ConnectionId m_NextId = 1;
     std::uint64_t m_FullPolls = 0;
-    std::unordered_map<ConnectionId, _ENetPeer*> m_Peers;
+    // Per peer slot: the connection in it (0 for none) and how many connections it has had; a
+    // connection id is that count above the slot number, so an id finds its peer without a lookup
+    // and a stale id never matches a later connection in the same slot.
+    std::vector<ConnectionId> m_SlotIds;
+    std::vector<std::uint32_t> m_Generations;
     // Per peer slot: bytes handed to ENet and not yet released by it (acknowledged, or sent when
     // unreliable). Slots outlive connections, so a late release still finds its counter.
     std::vector<std::size_t> m_Queued;
+    // Sends waiting for the flush, per slot in the order they were made, and the slots that have some.
+    std::vector<std::vector<Pending>> m_Pending;
+    std::vector<std::size_t> m_PendingSlots;
 };
 
 class EnetClientTransport final : public ClientTransport {
@@ -80,6 +101,8 @@ public:
     void Wait(ClientEvents& events, std::uint32_t timeoutMs);
     void Flush() override;
     std::string LastError() const override { return m_LastError; }
+    // UDP datagrams taken in since connecting: with what was delivered, how well the server packs.
+    std::uint64_t DatagramsReceived() const;
 
 private:
     void Handle(ClientEvents& events, void* event);

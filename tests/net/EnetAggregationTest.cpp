@@ -1,0 +1,201 @@
+// The room server over ENet with a tick: what one tick sends a connection leaves together at the
+// flush, in order, in as few datagrams as fit; and connection ids find their peers, never a later one.
+#include "game/core/RemoteProcedures.h"
+#include "net/client/RoomClient.h"
+#include "net/server/RoomServer.h"
+#include "net/transport/Enet.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+using namespace ew::net;
+
+namespace {
+
+bool Until(const std::function<bool()>& done, double seconds = 5.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end)
+        if (done()) return true;
+    return false;
+}
+
+struct Player : RoomClientListener {
+    explicit Player(const std::string& name) : log(name), client(log, transport) {
+        log.SetConsole(false);
+        client.SetListener(this);
+        client.SetNickname(name);
+        client.SetUserId("id-" + name);
+    }
+    void OnConnectedToMaster() override { ready = true; }
+    void OnJoinedRoom() override { joined = true; }
+    void OnInstantiated(const msg::Instantiated&) override { ++instantiated; }
+    void OnStream(const msg::StreamData& m) override { sequences.push_back(m.sequence); }
+    void OnRpc(const msg::RpcCall& m) override { calls.push_back(m.args.at(0).ToString()); }
+
+    ew::Log log;
+    EnetClientTransport transport;
+    RoomClient client;
+    bool ready = false, joined = false;
+    int instantiated = 0;
+    std::vector<std::int32_t> sequences;
+    std::vector<std::string> calls;
+};
+
+struct TickedServer {
+    TickedServer() : transport(Settings()), server(log, transport, registry) {
+        log.SetConsole(false);
+        server.SetProcedures("1.2", ew::game::RemoteProcedureTable());
+        std::string error;
+        EXPECT_TRUE(transport.Listen("127.0.0.1", 0, error)) << error;
+    }
+    static EnetSettings Settings() {
+        EnetSettings s;
+        s.sendAtFlush = true;
+        return s;
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(transport.Port()); }
+    // One server tick: take in what came, update, send.
+    void Tick() {
+        transport.Wait(server, 1);
+        server.Update(0.0);
+        transport.Flush();
+    }
+
+    ew::Log log{"server"};
+    EnetServerTransport transport;
+    LocalRoomRegistry registry;
+    RoomServer server;
+};
+
+} // namespace
+
+TEST(EnetAggregation, ATicksUpdatesLeaveTogetherAtTheFlushInOrder) {
+    TickedServer s;
+    Player ann("Ann"), bob("Bob");
+    auto serviceAll = [&] {
+        s.Tick();
+        ann.client.Service();
+        bob.client.Service();
+    };
+    ASSERT_TRUE(ann.client.Connect(s.Address(), "1.2"));
+    ASSERT_TRUE(bob.client.Connect(s.Address(), "1.2"));
+    ASSERT_TRUE(Until([&] {
+        serviceAll();
+        return ann.ready && bob.ready;
+    }));
+    RoomOptions options;
+    options.maxPlayers = 4;
+    ann.client.CreateRoom("R", options);
+    ASSERT_TRUE(Until([&] { serviceAll(); return ann.joined; }));
+    bob.client.JoinRoom("R");
+    ASSERT_TRUE(Until([&] { serviceAll(); return bob.joined; }));
+    msg::Instantiate player;
+    player.viewId = ann.client.AllocateViewId();
+    player.templatePath = "Player";
+    ann.client.Instantiate(player);
+    ASSERT_TRUE(Until([&] { serviceAll(); return bob.instantiated == 1; }));
+
+    // Five updates and two calls reach the server before one tick's flush.
+    const std::uint64_t inBefore = s.server.Stats().messagesIn;
+    for (int i = 0; i < 5; ++i) {
+        ann.client.SendStream(player.viewId, {ValueArray{Value(i)}});
+        if (i == 1 || i == 3)
+            ann.client.SendRpc(msg::Rpc{player.viewId, "DisplayMessageRPC", RpcTarget::Others, 0, false,
+                                        {Value(std::to_string(i))}});
+    }
+    ann.transport.Flush();
+    ASSERT_TRUE(Until([&] {
+        s.transport.Wait(s.server, 1);
+        return s.server.Stats().messagesIn - inBefore == 7;
+    }));
+    // Nothing of it has left yet: the server has not flushed.
+    const std::uint64_t datagramsBefore = bob.transport.DatagramsReceived();
+    for (int i = 0; i < 20; ++i) {
+        bob.client.Service();
+        s.transport.Wait(s.server, 1);
+    }
+    EXPECT_TRUE(bob.sequences.empty());
+    EXPECT_TRUE(bob.calls.empty());
+
+    s.server.Update(0.0);
+    s.transport.Flush();
+    ASSERT_TRUE(Until([&] {
+        bob.client.Service();
+        return bob.sequences.size() == 5 && bob.calls.size() == 2;
+    }));
+    EXPECT_EQ(bob.sequences, (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(bob.calls, (std::vector<std::string>{"\"1\"", "\"3\""}));
+    // Seven messages in one datagram; the second leaves room for a ping ENet may have sent apart.
+    EXPECT_LE(bob.transport.DatagramsReceived() - datagramsBefore, 2u);
+}
+
+// A client whose connection is gone and whose peer slot a new client took: what is sent to the old
+// id must reach nobody, and the old id must not count the new connection's queue.
+TEST(EnetAggregation, AnIdOfAGoneConnectionNeverReachesTheNextOneInItsSlot) {
+    struct Events : ServerEvents {
+        void OnConnected(ConnectionId id) override { ids.push_back(id); }
+        void OnReceived(ConnectionId, Channel, std::span<const std::uint8_t>) override {}
+        void OnDisconnected(ConnectionId id, DisconnectCause) override { gone.push_back(id); }
+        std::vector<ConnectionId> ids, gone;
+    } events;
+    struct Heard : ClientEvents {
+        void OnTransportConnected() override { up = true; }
+        void OnTransportReceived(Channel, std::span<const std::uint8_t> b) override { got.emplace_back(b.begin(), b.end()); }
+        void OnTransportDisconnected(DisconnectCause) override { up = false; }
+        bool up = false;
+        std::vector<Bytes> got;
+    };
+    EnetSettings settings;
+    settings.maxPeers = 1; // one slot, so the second client takes the first one's
+    settings.sendAtFlush = true;
+    EnetServerTransport server(settings);
+    std::string error;
+    ASSERT_TRUE(server.Listen("127.0.0.1", 0, error)) << error;
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+
+    Heard firstHeard, secondHeard;
+    auto first = std::make_unique<EnetClientTransport>();
+    ASSERT_TRUE(first->Connect(address));
+    ASSERT_TRUE(Until([&] {
+        server.Wait(events, 1);
+        first->Wait(firstHeard, 1);
+        return firstHeard.up && events.ids.size() == 1;
+    }));
+    const ConnectionId old = events.ids[0];
+    const SharedBytes waiting = Share(Bytes{0x91, 0x01});
+    server.Send(old, Channel::Reliable, waiting); // queued for the flush when the client goes
+    EXPECT_EQ(server.QueuedBytes(old), waiting->size());
+    first->Disconnect();
+    first->Wait(firstHeard, 0);
+    ASSERT_TRUE(Until([&] {
+        server.Wait(events, 1);
+        return events.gone.size() == 1;
+    }));
+    EXPECT_EQ(server.QueuedBytes(old), 0u); // discarded with the connection
+
+    EnetClientTransport second;
+    ASSERT_TRUE(second.Connect(address));
+    ASSERT_TRUE(Until([&] {
+        server.Wait(events, 1);
+        second.Wait(secondHeard, 1);
+        return secondHeard.up && events.ids.size() == 2;
+    }));
+    ASSERT_NE(events.ids[1], old);
+    server.Send(old, Channel::Reliable, Share(Bytes{0x91, 0x02}));
+    server.Send(old, Channel::Unreliable, Share(Bytes{0x91, 0x03}));
+    EXPECT_EQ(server.QueuedBytes(old), 0u);
+    server.Send(events.ids[1], Channel::Reliable, Share(Bytes{0x91, 0x04}));
+    server.Flush();
+    ASSERT_TRUE(Until([&] {
+        server.Wait(events, 1);
+        second.Wait(secondHeard, 1);
+        return !secondHeard.got.empty();
+    }));
+    for (int i = 0; i < 20; ++i) {
+        server.Wait(events, 1);
+        second.Wait(secondHeard, 1);
+    }
+    EXPECT_EQ(secondHeard.got, (std::vector<Bytes>{Bytes{0x91, 0x04}}));
+}
