@@ -7,6 +7,9 @@
 // --server-pid P reads the server's processor time and memory from /proc while the traffic runs, for
 // players per core and memory per room; the raw relay's own thread is timed the same way.
 // --first-room N names the rooms from load-N on, so several load processes can share one server.
+// --servers HOST:PORT,... spreads the rooms over several entry points (room N goes to the entry N
+// modulo their count): the nodes of one lobby, or servers of their own. The summary lines end with
+// servers=COUNT.
 //
 // --abuse-objects N adds one more room whose master keeps N large objects there and whose
 // --abuse-joiners join and then never read again: what that costs the server, and the other rooms.
@@ -365,7 +368,7 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, int players, double seconds, d
     return result;
 }
 
-void Print(const char* label, int rooms, int players, const Result& r) {
+void Print(const char* label, int rooms, int players, const Result& r, std::size_t servers) {
     std::string cpu;
     if (r.serverCpu >= 0.0) {
         const double cores = r.serverCpu / r.seconds;
@@ -373,9 +376,9 @@ void Print(const char* label, int rooms, int players, const Result& r) {
                           cores > 0 ? rooms * players / cores : 0.0);
     }
     fmt::print("{}: rooms={} players={} streams_rx={} rpcs_sent={} rpcs_rx={} lost_reliable={} p50_ms={:.2f} "
-               "p99_ms={:.2f} msgs_per_s={:.0f}{}\n",
+               "p99_ms={:.2f} msgs_per_s={:.0f}{} servers={}\n",
                label, rooms, rooms * players, r.totals.streamsRx, r.totals.rpcsSent, r.totals.rpcsRx, r.lost, r.p50,
-               r.p99, static_cast<double>(r.totals.streamsRx + r.totals.rpcsRx) / r.seconds, cpu);
+               r.p99, static_cast<double>(r.totals.streamsRx + r.totals.rpcsRx) / r.seconds, cpu, servers);
 }
 
 } // namespace
@@ -383,13 +386,18 @@ void Print(const char* label, int rooms, int players, const Result& r) {
 int main(int argc, char** argv) {
     CLI::App app{"Load test of the Emberwild room service"};
     std::string server;
+    std::vector<std::string> servers;
     int rooms = 8, players = 8;
     double seconds = 10.0, streamRate = 20.0, rpcRate = 2.0;
     bool baseline = false;
     int serverPid = 0, firstRoom = 0;
     int abuseObjects = 0, abuseObjectBytes = 15000, abuseJoiners = 8;
     double abuseFloodSeconds = 0.0, abuseFloodRate = 200.0;
-    app.add_option("--server", server, "Room server as HOST:PORT")->required();
+    auto* one = app.add_option("--server", server, "Room server as HOST:PORT");
+    auto* several = app.add_option("--servers", servers, "Entry points as HOST:PORT,HOST:PORT,...: the rooms spread over them")
+                        ->delimiter(',')
+                        ->excludes(one);
+    one->excludes(several);
     app.add_option("--rooms", rooms, "Rooms")->check(CLI::Range(1, 512))->capture_default_str();
     app.add_option("--players", players, "Bot players per room")->check(CLI::Range(2, 64))->capture_default_str();
     app.add_option("--seconds", seconds, "Seconds of traffic")->check(CLI::PositiveNumber)->capture_default_str();
@@ -421,6 +429,19 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1.0, 10000.0))
         ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
+    if (!server.empty()) servers = {server};
+    if (servers.empty()) {
+        fmt::print(stderr, "--server or --servers is required\n");
+        return 2;
+    }
+    for (const std::string& entry : servers) {
+        std::string host;
+        std::uint16_t port = 0;
+        if (!ParseHostPort(entry, host, port)) {
+            fmt::print(stderr, "not HOST:PORT: {}\n", entry);
+            return 2;
+        }
+    }
 
     ew::Log log("loadtest");
     log.SetConsole(false);
@@ -430,7 +451,7 @@ int main(int argc, char** argv) {
     if (abuseObjects > 0 || abuseFloodSeconds > 0) {
         abuse = std::make_unique<AbuseRoom>(log, abuseObjects, abuseObjectBytes, abuseJoiners, abuseFloodSeconds,
                                             abuseFloodRate);
-        abuse->Start(server);
+        abuse->Start(servers.front());
         fmt::print("abuse: {} objects of {} bytes kept, {} joiners not reading\n", abuseObjects, abuseObjectBytes,
                    abuseJoiners);
     }
@@ -441,8 +462,9 @@ int main(int argc, char** argv) {
     for (int r = firstRoom; r < firstRoom + rooms; ++r)
         for (int p = 0; p < players; ++p) {
             bots.push_back(std::make_unique<Bot>(log, totals, r, players));
-            if (!bots.back()->Start(server, p)) {
-                fmt::print(stderr, "cannot connect to {}\n", server);
+            const std::string& entry = servers[static_cast<std::size_t>(r) % servers.size()];
+            if (!bots.back()->Start(entry, p)) {
+                fmt::print(stderr, "cannot connect to {}\n", entry);
                 return 2;
             }
         }
@@ -451,10 +473,10 @@ int main(int argc, char** argv) {
     const Result main = Run(bots, players, seconds, streamRate, rpcRate, totals, serverClock);
     const long rssDuring = serverPid > 0 ? ResidentKb(serverPid) : -1;
     bots.clear();
-    Print("loadtest", rooms, players, main);
+    Print("loadtest", rooms, players, main, servers.size());
     if (rssBefore >= 0 && rssDuring >= 0)
-        fmt::print("memory: server_rss_kb before={} with_rooms={} per_room_kb={:.1f}\n", rssBefore, rssDuring,
-                   static_cast<double>(rssDuring - rssBefore) / rooms);
+        fmt::print("memory: server_rss_kb before={} with_rooms={} per_room_kb={:.1f} servers={}\n", rssBefore,
+                   rssDuring, static_cast<double>(rssDuring - rssBefore) / rooms, servers.size());
     if (!main.allJoined) fmt::print(stderr, "only {} of {} bots got into their rooms\n", main.totals.joined, total);
 
     if (baseline) {
@@ -483,10 +505,11 @@ int main(int argc, char** argv) {
         stop = true;
         relay.join();
         enet_host_destroy(host);
-        Print("baseline", rooms, players, base);
+        Print("baseline", rooms, players, base, 1);
         const double mainRate = static_cast<double>(main.totals.streamsRx + main.totals.rpcsRx) / main.seconds;
         const double baseRate = static_cast<double>(base.totals.streamsRx + base.totals.rpcsRx) / base.seconds;
-        fmt::print("ratio: server/baseline message rate = {:.1f}%\n", baseRate > 0 ? 100.0 * mainRate / baseRate : 0.0);
+        fmt::print("ratio: server/baseline message rate = {:.1f}% servers={}\n",
+                   baseRate > 0 ? 100.0 * mainRate / baseRate : 0.0, servers.size());
     }
     return main.lost == 0 && main.allJoined ? 0 : 1;
 }

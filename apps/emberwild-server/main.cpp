@@ -333,8 +333,10 @@ int main(int argc, char** argv) {
         if (now < nextStats) continue;
         ew::net::ServerStats s{};
         std::uint64_t fullTicks = 0;
+        std::string perWorker;
         for (auto& worker : workers) {
             const ew::net::ServerStats w = worker->Snapshot();
+            perWorker += fmt::format("{}{}", perWorker.empty() ? "" : "/", w.players);
             s.connections += w.connections;
             s.rooms += w.rooms;
             s.players += w.players;
@@ -349,10 +351,10 @@ int main(int argc, char** argv) {
         const double cpu = CpuSeconds();
         const Resident memory = ResidentMemory();
         log.Info("stats: connections={} rooms={} players={} in/s={:.0f} out/s={:.0f} dropped={} cpu={:.1f}% "
-                 "rss_kb={} rss_now_kb={} slow_readers={} full_ticks={} workers={} redirects={}{}",
+                 "rss_kb={} rss_now_kb={} slow_readers={} full_ticks={} workers={} redirects={} worker_players={}{}",
                  s.connections, s.rooms, s.players, (s.messagesIn - last.messagesIn) / span,
                  (s.messagesOut - last.messagesOut) / span, s.dropped, 100.0 * (cpu - lastCpu) / span, memory.peakKb,
-                 memory.nowKb, s.slowReaders, fullTicks, workerCount, s.redirects,
+                 memory.nowKb, s.slowReaders, fullTicks, workerCount, s.redirects, perWorker,
                  redis ? fmt::format(" registry={}", redis->Reachable() ? "up" : "down") : std::string());
         last = s;
         lastAt = now;

@@ -17,13 +17,17 @@ namespace {
 // holding the separator can never reach another room's key.
 std::string Field(std::string_view text) { return fmt::format("{}:{}", text.size(), text); }
 
-// Claims a room for a host unless a live node holds it; a dead node's claim is taken over.
+// Claims a room for a host unless a live node holds it; a dead node's claim is taken over. A
+// reservation (ARGV[7] milliseconds) expires with its key unless the host claims it without one.
 // KEYS: room, order counter, this node's room set. ARGV: node key prefix, node id, host id, host,
-// port, node room set prefix.
+// port, node room set prefix, reservation.
 constexpr std::string_view kClaim = R"lua(
 local holder = redis.call('HGET', KEYS[1], 'node')
 if holder then
-  if holder == ARGV[2] and redis.call('HGET', KEYS[1], 'host_id') == ARGV[3] then return 1 end
+  if holder == ARGV[2] and redis.call('HGET', KEYS[1], 'host_id') == ARGV[3] then
+    if ARGV[7] == '0' then redis.call('PERSIST', KEYS[1]) end
+    return 1
+  end
   if redis.call('EXISTS', ARGV[1] .. holder) == 1 then return 0 end
   local lobby = redis.call('HGET', KEYS[1], 'lobby')
   if lobby then redis.call('ZREM', lobby, KEYS[1]) end
@@ -31,6 +35,7 @@ if holder then
   redis.call('DEL', KEYS[1])
 end
 redis.call('HSET', KEYS[1], 'node', ARGV[2], 'host_id', ARGV[3], 'host', ARGV[4], 'port', ARGV[5])
+if ARGV[7] ~= '0' then redis.call('PEXPIRE', KEYS[1], ARGV[7]) end
 redis.call('SADD', KEYS[3], KEYS[1])
 return 1
 )lua";
@@ -318,11 +323,12 @@ void RedisRoomRegistry::Rejoin() {
                m_Settings.nodeId, listed, lost ? fmt::format(", {} taken by other nodes meanwhile", lost) : "");
 }
 
-bool RedisRoomRegistry::ClaimInRedis(const RoomName& name, const HostAddress& by, bool& taken) {
+bool RedisRoomRegistry::ClaimInRedis(const RoomName& name, const HostAddress& by, bool& taken, int reserveMs) {
     Reply reply = Script(kClaim,
                          {RoomKey(name.first, name.second), m_Settings.keyPrefix + "order",
                           NodeRoomsKey(m_Settings.nodeId)},
-                         {NodeKey(""), m_Settings.nodeId, by.id, by.host, std::to_string(by.port), NodeRoomsKey("")});
+                         {NodeKey(""), m_Settings.nodeId, by.id, by.host, std::to_string(by.port), NodeRoomsKey(""),
+                          std::to_string(reserveMs)});
     if (!reply || reply->type != REDIS_REPLY_INTEGER) return false;
     taken = reply->integer == 0;
     return true;
@@ -339,13 +345,15 @@ void RedisRoomRegistry::PublishInRedis(const RoomName& name, const OwnRoom& own)
 }
 
 ClaimResult RedisRoomRegistry::Claim(const std::string& appVersion, const std::string& roomName,
-                                     const HostAddress& by) {
+                                     const HostAddress& by, double reserveSeconds) {
     std::lock_guard lock(m_Mutex);
     const RoomName name{appVersion, roomName};
     bool taken = false;
-    if (!ClaimInRedis(name, by, taken)) return ClaimResult::Unavailable;
+    const int reserveMs = reserveSeconds > 0.0 ? std::max(1, static_cast<int>(reserveSeconds * 1000.0)) : 0;
+    if (!ClaimInRedis(name, by, taken, reserveMs)) return ClaimResult::Unavailable;
     if (taken) return ClaimResult::Taken;
-    m_Own[name] = OwnRoom{by, std::nullopt, 0, false};
+    // A reservation becomes this node's room only when its host claims it for itself.
+    if (reserveMs == 0) m_Own.try_emplace(name, OwnRoom{by, std::nullopt, 0, false});
     return ClaimResult::Claimed;
 }
 

@@ -44,7 +44,8 @@ public:
     void Stop();
     bool Reachable();
 
-    ClaimResult Claim(const std::string& appVersion, const std::string& roomName, const HostAddress& by) override;
+    ClaimResult Claim(const std::string& appVersion, const std::string& roomName, const HostAddress& by,
+                      double reserveSeconds = 0.0) override;
     void Release(const std::string& appVersion, const std::string& roomName, const std::string& hostId) override;
     RoomLocation Locate(const std::string& appVersion, const std::string& roomName) override;
     void Publish(const std::string& appVersion, const LobbyKey& lobby, const RoomListing& listing) override;
@@ -69,7 +70,7 @@ private:
     void MarkDown(const std::string& why);
     // Under m_Mutex, just connected: the heartbeat, then this node's rooms claimed and listed again.
     void Rejoin();
-    bool ClaimInRedis(const RoomName& name, const HostAddress& by, bool& taken);
+    bool ClaimInRedis(const RoomName& name, const HostAddress& by, bool& taken, int reserveMs = 0);
     void PublishInRedis(const RoomName& name, const OwnRoom& own);
 
     std::string RoomKey(const std::string& appVersion, const std::string& roomName) const;

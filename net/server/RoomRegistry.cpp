@@ -4,25 +4,47 @@
 
 namespace ew::net {
 
+bool LocalRoomRegistry::Live(const Holder& holder) {
+    return !holder.reservedUntil || std::chrono::steady_clock::now() < *holder.reservedUntil;
+}
+
 ClaimResult LocalRoomRegistry::Claim(const std::string& appVersion, const std::string& roomName,
-                                     const HostAddress& by) {
+                                     const HostAddress& by, double reserveSeconds) {
     std::lock_guard lock(m_Mutex);
-    const auto [it, fresh] = m_Claimed.emplace(std::make_pair(appVersion, roomName), by);
-    return fresh || it->second.id == by.id ? ClaimResult::Claimed : ClaimResult::Taken;
+    Holder wanted{by, std::nullopt};
+    if (reserveSeconds > 0.0)
+        wanted.reservedUntil = std::chrono::steady_clock::now() +
+                               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double>(reserveSeconds));
+    auto [it, fresh] = m_Claimed.emplace(std::make_pair(appVersion, roomName), wanted);
+    if (fresh) return ClaimResult::Claimed;
+    Holder& holder = it->second;
+    if (!Live(holder)) {
+        holder = wanted;
+        return ClaimResult::Claimed;
+    }
+    if (holder.host.id != by.id) return ClaimResult::Taken;
+    if (reserveSeconds <= 0.0) holder.reservedUntil.reset(); // the host's own claim makes it last
+    return ClaimResult::Claimed;
 }
 
 void LocalRoomRegistry::Release(const std::string& appVersion, const std::string& roomName,
                                 const std::string& hostId) {
     std::lock_guard lock(m_Mutex);
     auto it = m_Claimed.find({appVersion, roomName});
-    if (it != m_Claimed.end() && it->second.id == hostId) m_Claimed.erase(it);
+    if (it != m_Claimed.end() && it->second.host.id == hostId) m_Claimed.erase(it);
 }
 
 RoomLocation LocalRoomRegistry::Locate(const std::string& appVersion, const std::string& roomName) {
     std::lock_guard lock(m_Mutex);
     auto it = m_Claimed.find({appVersion, roomName});
     RoomLocation where;
-    if (it != m_Claimed.end()) where.holder = it->second;
+    if (it == m_Claimed.end()) return where;
+    if (!Live(it->second)) {
+        m_Claimed.erase(it);
+        return where;
+    }
+    where.holder = it->second.host;
     return where;
 }
 

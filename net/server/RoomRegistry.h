@@ -4,6 +4,7 @@
 // method may be called from any host's thread.
 #include "net/protocol/Protocol.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -37,8 +38,12 @@ class RoomRegistry {
 public:
     virtual ~RoomRegistry() = default;
     // Claims a room name within an application version for the host `by`, atomically: of two
-    // hosts claiming one name, one gets it.
-    virtual ClaimResult Claim(const std::string& appVersion, const std::string& roomName, const HostAddress& by) = 0;
+    // hosts claiming one name, one gets it. With `reserveSeconds`, the claim is a reservation made
+    // for a host a player is being sent to: it lapses after that long unless that host claims the
+    // name itself (without a reservation), which makes it its own. A host's claim of a name it
+    // holds succeeds.
+    virtual ClaimResult Claim(const std::string& appVersion, const std::string& roomName, const HostAddress& by,
+                              double reserveSeconds = 0.0) = 0;
     // Gives a name up; only its holder's release counts.
     virtual void Release(const std::string& appVersion, const std::string& roomName, const std::string& hostId) = 0;
     virtual RoomLocation Locate(const std::string& appVersion, const std::string& roomName) = 0;
@@ -51,7 +56,8 @@ public:
 
 class LocalRoomRegistry final : public RoomRegistry {
 public:
-    ClaimResult Claim(const std::string& appVersion, const std::string& roomName, const HostAddress& by) override;
+    ClaimResult Claim(const std::string& appVersion, const std::string& roomName, const HostAddress& by,
+                      double reserveSeconds = 0.0) override;
     void Release(const std::string& appVersion, const std::string& roomName, const std::string& hostId) override;
     RoomLocation Locate(const std::string& appVersion, const std::string& roomName) override;
     void Publish(const std::string& appVersion, const LobbyKey& lobby, const RoomListing& listing) override;
@@ -59,8 +65,15 @@ public:
     std::vector<RoomListing> Listings(const std::string& appVersion, const LobbyKey& lobby) override;
 
 private:
+    struct Holder {
+        HostAddress host;
+        std::optional<std::chrono::steady_clock::time_point> reservedUntil;
+    };
+    // A reservation that has lapsed is erased; true when the entry still holds.
+    static bool Live(const Holder& holder);
+
     std::mutex m_Mutex;
-    std::map<std::pair<std::string, std::string>, HostAddress> m_Claimed; // (app, room) -> holder
+    std::map<std::pair<std::string, std::string>, Holder> m_Claimed; // (app, room) -> holder
     std::map<std::pair<std::string, LobbyKey>, std::vector<RoomListing>> m_Listings;
 };
 

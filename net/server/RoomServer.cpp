@@ -697,12 +697,18 @@ void RoomServer::OnEnterRoom(Connection& c, Operation op, const std::string& nam
     std::string why;
     if (!RoomStateFits(*made, made->options.customProperties, made->options.lobbyProperties, why))
         return fail(ErrorCode::BadRequest, " (" + why + ")");
-    if (!sentHere && m_Placement) {
-        const HostAddress& target = m_Placement->Place(m_Now);
-        if (target.id != m_Self.id) return Redirect(c, op, name, target);
+    // Placed elsewhere: the name is reserved for that host at once, so whoever asks for the room
+    // before its creator gets there is sent to the same host.
+    HostAddress target = m_Self;
+    double reserve = 0.0;
+    if (!sentHere && m_Placement && m_JoinTokens) {
+        target = m_Placement->Place(m_Now);
+        if (target.id != m_Self.id) reserve = m_JoinTokens->LifetimeSeconds();
     }
-    switch (m_Registry.Claim(c.appVersion, name, m_Self)) {
-    case ClaimResult::Claimed: break;
+    switch (m_Registry.Claim(c.appVersion, name, target, reserve)) {
+    case ClaimResult::Claimed:
+        if (target.id != m_Self.id) return Redirect(c, op, name, target);
+        break;
     case ClaimResult::Unavailable: return fail(ErrorCode::RegistryUnavailable, unreachable);
     case ClaimResult::Taken: {
         // Another host made it first: join there.

@@ -247,3 +247,21 @@ TEST(NodeRedirect, AHostThatCannotBeReachedFailsTheJoinAndSaysWhy) {
     EXPECT_TRUE(ann.Saw("disconnected ExceptionOnConnect"));
     EXPECT_NE(ann.client.Failure().find("could not create room 'Island'"), std::string::npos) << ann.client.Failure();
 }
+
+TEST(NodeRedirect, EveryoneAskingForANewRoomAtOnceIsSentStraightToTheHostItWasPlacedOn) {
+    NodeRig rig(3);
+    Peer& cid = rig.Connected("Cid");
+    cid.client.CreateRoom("Busy", Eight());
+    rig.Settle();
+    std::vector<Peer*> party;
+    for (int i = 0; i < 4; ++i) party.push_back(&rig.Connected(fmt::format("P{}", i)));
+    for (Peer* p : party) p->client.JoinOrCreateRoom("Island", Eight());
+    rig.Settle();
+    for (Peer* p : party) {
+        ASSERT_TRUE(p->client.InRoom()) << p->client.Failure();
+        EXPECT_EQ(p->client.Address(), rig.Address(1));
+        EXPECT_EQ(p->client.RedirectsFollowed(), 1u); // the name was reserved there before the first arrived
+    }
+    EXPECT_EQ(party[0]->client.Room()->players.size(), 4u);
+    EXPECT_EQ(rig.hosts[2]->server.RoomCount(), 0u);
+}
