@@ -265,3 +265,30 @@ TEST(NodeRedirect, EveryoneAskingForANewRoomAtOnceIsSentStraightToTheHostItWasPl
     EXPECT_EQ(party[0]->client.Room()->players.size(), 4u);
     EXPECT_EQ(rig.hosts[2]->server.RoomCount(), 0u);
 }
+
+TEST(NodeRedirect, AReservationLapsesUnlessItsHostClaimsTheNameItself) {
+    LocalRoomRegistry registry;
+    const HostAddress a{"node/0", "127.0.0.1", 7001}, b{"node/1", "127.0.0.1", 7002};
+    // Whether the room's claim is gone within that time (the reservations below last 0.05 s).
+    const auto lapsed = [&](const std::string& room, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end)
+            if (!registry.Locate(kApp, room).holder) return true;
+        return false;
+    };
+    // Reserved for b, nobody came: the name is free again, for anyone.
+    ASSERT_EQ(registry.Claim(kApp, "Empty", b, 0.05), ClaimResult::Claimed);
+    EXPECT_EQ(registry.Claim(kApp, "Empty", a), ClaimResult::Taken);
+    EXPECT_TRUE(lapsed("Empty", 2.0));
+    EXPECT_EQ(registry.Claim(kApp, "Empty", a), ClaimResult::Claimed);
+
+    // Reserved for b, and b made the room: it stays b's.
+    ASSERT_EQ(registry.Claim(kApp, "Kept", b, 0.05), ClaimResult::Claimed);
+    ASSERT_EQ(registry.Claim(kApp, "Kept", b), ClaimResult::Claimed);
+    EXPECT_FALSE(lapsed("Kept", 0.25));
+    EXPECT_EQ(registry.Locate(kApp, "Kept").holder, b);
+    registry.Release(kApp, "Kept", a.id); // only the holder's release counts
+    EXPECT_EQ(registry.Locate(kApp, "Kept").holder, b);
+    registry.Release(kApp, "Kept", b.id);
+    EXPECT_FALSE(registry.Locate(kApp, "Kept").holder);
+}

@@ -2,6 +2,7 @@
 // free port: rooms of one are listed and entered through the other, names stay unique across
 // them, a dead node's rooms leave the lobby, and Redis can go away and come back under them.
 #include "NodeProcess.h"
+#include "net/server/RedisRoomRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -136,4 +137,36 @@ TEST_F(RedisRegistry, RoomsGoOnWhileRedisIsAwayAndAreListedAgainWhenItIsBack) {
     cid.client.JoinRoom("Island");
     ASSERT_TRUE(Until(all, [&] { return cid.joined == 1; })) << cid.client.Failure();
     EXPECT_EQ(cid.client.Room()->players.size(), 3u);
+}
+
+TEST(RedisUrl, OnlyAHostAndAPortAreTaken) {
+    struct Case {
+        const char* url;
+        bool ok;
+        const char* host;
+        int port;
+    };
+    const Case cases[] = {
+        {"redis://127.0.0.1:6380", true, "127.0.0.1", 6380},
+        {"redis://cache.example:7000/", true, "cache.example", 7000},
+        {"redis://cache.example", true, "cache.example", 6379},
+        {"127.0.0.1:6379", false, "", 0},
+        {"redis://:6379", false, "", 0},
+        {"redis://host:0", false, "", 0},
+        {"redis://host:65536", false, "", 0},
+        {"redis://host:12ab", false, "", 0},
+        {"redis://user@host:6379", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        RedisSettings settings;
+        std::string error;
+        EXPECT_EQ(ParseRedisUrl(c.url, settings, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(settings.host, c.host);
+        EXPECT_EQ(settings.port, c.port);
+    }
 }
