@@ -292,3 +292,22 @@ TEST(NodeRedirect, AReservationLapsesUnlessItsHostClaimsTheNameItself) {
     registry.Release(kApp, "Kept", b.id);
     EXPECT_FALSE(registry.Locate(kApp, "Kept").holder);
 }
+
+TEST(NodeRedirect, ADeviceThatDisconnectsWhileMovingStaysDisconnected) {
+    NodeRig rig(2);
+    Peer& cid = rig.Connected("Cid");
+    cid.client.CreateRoom("Busy", Eight());
+    rig.Settle();
+    Peer& ann = rig.Connected("Ann");
+    ann.client.CreateRoom("Island", Eight());
+    // Until the redirect has arrived and the old connection is closing.
+    for (int i = 0; i < 30 && ann.client.RedirectsFollowed() == 0; ++i) rig.Step();
+    ASSERT_EQ(ann.client.RedirectsFollowed(), 1u);
+    EXPECT_EQ(ann.client.State(), ClientState::Connected); // the game sees a device waiting for its room
+    ann.client.Disconnect();
+    rig.Settle();
+    EXPECT_EQ(ann.client.State(), ClientState::Disconnected);
+    EXPECT_FALSE(ann.client.InRoom());
+    EXPECT_EQ(rig.hosts[1]->server.Stats().connections, 0u);
+    EXPECT_EQ(Callbacks(ann), (std::vector<std::string>{"connected", "disconnected DisconnectByClientLogic"}));
+}
