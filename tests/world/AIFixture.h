@@ -163,7 +163,7 @@ struct AIYard : testkit::TestDevice {
         o.GetTransform().SetPosition(at);
         return MakeCreature(o, kind);
     }
-    static game::AISettings& SettingsOf(game::AIBrain& brain) { return *brain.Settings(); }
+    static game::AISettings& SettingsOf(game::AIBrain& brain) { return *brain.GetComponent<game::AISettings>(); }
     static std::vector<std::string> QueueOf(const game::AIBrain& brain) {
         std::vector<std::string> names;
         for (const auto& a : brain.GetActionQueue()) names.emplace_back(a->Name());
@@ -171,5 +171,21 @@ struct AIYard : testkit::TestDevice {
     }
     void Seconds(float s) { Frame(static_cast<int>(s / kFrame + 0.5f)); }
 };
+
+} // namespace ew::aifixture
+
+namespace ew::aifixture {
+
+// Runs frames until the condition holds or the time is up; true when it held.
+template <typename Condition>
+bool FramesUntil(testkit::TestDevice& device, float seconds, Condition&& condition) {
+    for (int i = 0; i < static_cast<int>(seconds / testkit::TestDevice::kFrame); ++i) {
+        if (condition()) return true;
+        device.Frame();
+    }
+    return condition();
+}
+
+inline float FlatDistance(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
 
 } // namespace ew::aifixture

@@ -40,18 +40,26 @@ void EntityMovement::MoveTo(const Vector3& position, bool fastMove) {
     if (fastMove && animation->ParameterExists(EntityAnimation::kRun)) {
         agent->SetSpeed(m_RunSpeed);
         animation->ToggleBool(EntityAnimation::kRun, true);
+        animation->ToggleBool(EntityAnimation::kWalk, false);
         m_MovementState = ET::AIMovementState::Running;
     } else if (animation->ParameterExists(EntityAnimation::kWalk)) {
         agent->SetSpeed(m_WalkSpeed);
         animation->ToggleBool(EntityAnimation::kWalk, true);
+        // One pace at a time: an action dropped mid-run (a flight that lost its target) never
+        // switched its run off.
+        animation->ToggleBool(EntityAnimation::kRun, false);
         m_MovementState = ET::AIMovementState::Walking;
     }
+}
+
+bool EntityMovement::HasArrived(const NavMeshAgent& agent) {
+    return agent.RemainingDistance() <= agent.StoppingDistance() + kArrivalTolerance;
 }
 
 bool EntityMovement::ReachedDestination(bool isStop) {
     const NavMeshAgent* agent = m_Agent.Get();
     if (!agent) return true;
-    const bool reached = agent->RemainingDistance() <= agent->StoppingDistance();
+    const bool reached = HasArrived(*agent);
     if (reached && isStop) StopPace();
     return reached;
 }

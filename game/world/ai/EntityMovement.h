@@ -16,6 +16,12 @@ class AIBrain;
 
 class EntityMovement {
 public:
+    // The agent brakes to a halt at its stopping distance, give or take rounding: that far counts
+    // as there.
+    static constexpr float kArrivalTolerance = 1e-3f;
+    // Whether the agent stands within its stopping distance of the end of its path.
+    static bool HasArrived(const NavMeshAgent& agent);
+
     // ---- authored
     float m_WalkSpeed = 1.5f;
     float m_RunSpeed = 5.f;

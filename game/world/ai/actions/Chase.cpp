@@ -74,9 +74,12 @@ bool Chase::IsDone(AIBrain& brain) {
     SceneObject* target = m_Target.Get();
     NavMeshAgent* agent = settings ? settings->Movement().Agent() : nullptr;
     if (!settings || !target || !agent) return false;
-    const float stop = agent->StoppingDistance();
-    return settings->Movement().ReachedDestination(true) &&
-           SqrMagnitude(target->GetTransform().Position() - brain.GetTransform().Position()) < stop * stop;
+    // The agent brakes to stand at its stopping distance from the target, its feet on the mesh a
+    // little above or below the target's: measured along the ground, with the agent's rounding.
+    const float reach = agent->StoppingDistance() + EntityMovement::kArrivalTolerance;
+    Vector3 apart = target->GetTransform().Position() - brain.GetTransform().Position();
+    apart.y = 0.f;
+    return settings->Movement().ReachedDestination(true) && SqrMagnitude(apart) < reach * reach;
 }
 
 void Chase::ResetValues() { m_Target.Reset(); }

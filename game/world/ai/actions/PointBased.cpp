@@ -84,7 +84,7 @@ bool PointBased::IsDone(AIBrain& brain) {
     AISettings* settings = brain.Settings();
     const NavMeshAgent* agent = settings ? settings->Movement().Agent() : nullptr;
     if (!agent) return true;
-    if (agent->RemainingDistance() > agent->StoppingDistance()) return false;
+    if (!EntityMovement::HasArrived(*agent)) return false;
     settings->Movement().StopPace();
     return true;
 }
