@@ -1,5 +1,7 @@
 // The creatures' actions at work: a shy animal running from a player, a hungry one finding food
 // and eating, a predator hunting a player down, and point walks with too few points.
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "game/player/AnimalVitals.h"
 #include "net/client/NetworkView.h"
 #include "world/AIFixture.h"
@@ -88,6 +90,10 @@ TEST(AIActions, APredatorRunsDownAStandingPlayerAndBitesUntilItIsDead) {
     hub.ChangeHealth.AddListener(
         game::Callback<game::HealthEventData>::Unowned([&](const game::HealthEventData& d) { bites.push_back(d); }));
     game::AIBrain& wolf = yard.Creature(Predator());
+    game::AISettings& settings = AIYard::SettingsOf(wolf);
+    settings.m_AudioSource = Ref<AudioSource>(wolf.GetObject().AddComponent<AudioSource>());
+    settings.m_AttackSounds.m_Sounds = {MakeClip("Snarl", 0.3f)};
+    settings.m_HitSounds.m_Sounds = {MakeClip("Crunch", 0.2f)};
 
     ASSERT_TRUE(FramesUntil(yard, 1.f, [&] { return Head(wolf) == "Chase"; }));
     ASSERT_TRUE(FramesUntil(yard, 5.f, [&] { return Head(wolf) == "Attack"; })) << "it reached the player";
@@ -103,6 +109,8 @@ TEST(AIActions, APredatorRunsDownAStandingPlayerAndBitesUntilItIsDead) {
     ASSERT_TRUE(FramesUntil(yard, 2.f, [&] { return wolf.WorldState().Get("Is Player Dead"); }))
         << "the attack ends with the kill";
     EXPECT_EQ(bites.size(), 5u) << "the dead are not bitten again";
+    EXPECT_EQ(yard.audio.StartCount("Crunch"), 5) << "every bite that lands is heard";
+    EXPECT_EQ(yard.audio.StartCount("Snarl"), 5) << "and every attack snarls";
 }
 
 TEST(AIActions, ABiteLandsOnlyCloseInFrontOfTheCreatureOnAPlayerWithANetworkView) {
@@ -184,4 +192,29 @@ TEST(AIActions, APointWalkWithASinglePointKeepsItAndOneWithoutPointsNeverStarts)
         ASSERT_TRUE(FramesUntil(yard, 8.f, [&] { return Head(deer) == "FindFood"; }));
         ASSERT_TRUE(FramesUntil(yard, 6.f, [&] { return Head(deer) == "Eat"; }));
     }
+}
+
+TEST(AIActions, AHurtCreatureFlinchesByTheDamageAndPatrolsToWhereTheHitCameFrom) {
+    AIYard yard;
+    game::AIBrain& wolf = yard.Creature(Predator());
+    wolf.GetObject().AddComponent<game::AnimalVitals>();
+    yard.Frame(2);
+    ASSERT_EQ(Head(wolf), "Patrol");
+    auto& patrol = static_cast<const game::Patrol&>(*wolf.GetActionQueue().front());
+    SceneObject& hunter = yard.Player(Vector3(25.f, 0.f, -20.f), "Hunter");
+    auto& hub = *wolf.GetComponent<game::EntityEventHandler>();
+    Animator& animator = *wolf.GetAnimator();
+
+    hub.ChangeHealth.Try(game::HealthEventData(-40.f, Ref<game::EntityEventHandler>(hunter.GetComponent<game::PlayerEventHandler>())));
+    EXPECT_NEAR(animator.GetLayerWeight(game::AIAnimator::kHurtLayer), 0.36f, 1e-5f) << "40 less the resistance, of 100";
+    EXPECT_TRUE(animator.GetBool(game::AIAnimator::kGetHitTrigger));
+    ASSERT_TRUE(patrol.SuspectedTarget());
+    EXPECT_EQ(*patrol.SuspectedTarget(), hunter.GetTransform().Position());
+    yard.Frame();
+    EXPECT_EQ(AIYard::SettingsOf(wolf).Movement().CurrentDestination(), hunter.GetTransform().Position());
+
+    // A hit nobody dealt (a fall, a fire) tells it nowhere to go.
+    yard.Seconds(1.f);
+    hub.ChangeHealth.Try(game::HealthEventData(-5.f));
+    EXPECT_EQ(*patrol.SuspectedTarget(), hunter.GetTransform().Position());
 }
