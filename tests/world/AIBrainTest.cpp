@@ -238,3 +238,18 @@ TEST(AIBrain, AFallbackThatCannotStartIsNotStartedAndSaysSoOnce) {
     yard.Seconds(0.3f);
     EXPECT_EQ(AIYard::QueueOf(brain), (std::vector<std::string>{"Chase", "Attack"}));
 }
+
+TEST(AIBrain, AnimationParametersTheControllerLacksAreSkippedAndAskingForOneSaysSo) {
+    AIYard yard;
+    game::AIBrain& brain = yard.Creature(Predator());
+    yard.Frame();
+    game::EntityAnimation& animation = AIYard::SettingsOf(brain).Animation();
+    yard.log.Clear();
+    animation.ToggleBool("Fly", true);
+    animation.SetTrigger("Roar");
+    EXPECT_TRUE(yard.log.Lines().empty()) << "a creature without those animations just goes without";
+    EXPECT_FALSE(animation.IsBoolToggled("Fly"));
+    EXPECT_EQ(yard.log.Count("Parameter with name Fly does not exist."), 1);
+    animation.ToggleBool("Eat", true);
+    EXPECT_TRUE(animation.IsBoolToggled("Eat"));
+}

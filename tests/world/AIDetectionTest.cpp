@@ -76,7 +76,9 @@ TEST(AIDetection, APlayerIsSeenInTheConeWithAClearLineOrWithinFiveMetresAnyWay) 
         EXPECT_EQ(senses.HasVisibleTarget(), c.seen);
         EXPECT_EQ(senses.HasTarget(), c.seen);
         EXPECT_EQ(brain.WorldState().Get("Player in sight"), c.seen);
-        if (c.seen) EXPECT_EQ(senses.GetClosestTarget(), &player);
+        if (c.seen) {
+            EXPECT_EQ(senses.GetClosestTarget(), &player);
+        }
         const Vector3 at = brain.GetTransform().Position();
         EXPECT_EQ(Vector2(at.x, at.z), Vector2(0.f)) << "the watcher stood still";
         EXPECT_EQ(brain.GetTransform().Forward(), Vector3(0.f, 0.f, 1.f)) << "and looked the same way";

@@ -7,6 +7,7 @@
 #include "game/world/ai/StateData.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -47,6 +48,10 @@ protected:
     Action() = default;
     Action(const Action&) = default;
     Action& operator=(const Action&) = default;
+
+    // What the planner reads of this action, as each action's OnStart sets it.
+    void SetTable(std::int32_t priority, bool interruptable, ET::ActionRepeatType repeat,
+                  std::initializer_list<StateData::Entry> preconditions, std::initializer_list<StateData::Entry> effects);
 
     std::int32_t m_Priority = 0;
     bool m_IsInterruptable = false;

@@ -9,13 +9,8 @@
 namespace ew::game {
 
 void Attack::OnStart(AIBrain&) {
-    m_Priority = 10;
-    m_IsInterruptable = false;
-    m_RepeatType = ET::ActionRepeatType::Single;
-    m_Preconditions.Clear();
-    m_Preconditions.Add(WorldState::kCanAttackPlayer, true);
-    m_Effects.Clear();
-    m_Effects.Add(WorldState::kIsPlayerDead, true);
+    SetTable(10, false, ET::ActionRepeatType::Single, {{WorldState::kCanAttackPlayer, true}},
+             {{WorldState::kIsPlayerDead, true}});
 }
 
 bool Attack::CanActivate(AIBrain& brain) {

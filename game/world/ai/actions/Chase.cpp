@@ -9,13 +9,8 @@
 namespace ew::game {
 
 void Chase::OnStart(AIBrain&) {
-    m_Priority = 1;
-    m_IsInterruptable = false;
-    m_RepeatType = ET::ActionRepeatType::Single;
-    m_Preconditions.Clear();
-    m_Preconditions.Add(WorldState::kPlayerInSight, true);
-    m_Effects.Clear();
-    m_Effects.Add(WorldState::kCanAttackPlayer, true);
+    SetTable(1, false, ET::ActionRepeatType::Single, {{WorldState::kPlayerInSight, true}},
+             {{WorldState::kCanAttackPlayer, true}});
 }
 
 bool Chase::CanActivate(AIBrain& brain) {

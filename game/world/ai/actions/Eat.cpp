@@ -7,13 +7,8 @@
 namespace ew::game {
 
 void Eat::OnStart(AIBrain&) {
-    m_Priority = 8;
-    m_IsInterruptable = true;
-    m_RepeatType = ET::ActionRepeatType::Single;
-    m_Preconditions.Clear();
-    m_Preconditions.Add(WorldState::kNextToFood, true);
-    m_Effects.Clear();
-    m_Effects.Add(WorldState::kIsHungry, false);
+    SetTable(8, true, ET::ActionRepeatType::Single, {{WorldState::kNextToFood, true}},
+             {{WorldState::kIsHungry, false}});
 }
 
 void Eat::Activate(AIBrain& brain) {

@@ -6,13 +6,8 @@
 namespace ew::game {
 
 void FindFood::OnStart(AIBrain& brain) {
-    m_Priority = 8;
-    m_IsInterruptable = true;
-    m_RepeatType = ET::ActionRepeatType::Single;
-    m_Preconditions.Clear();
-    m_Preconditions.Add(WorldState::kIsHungry, true);
-    m_Effects.Clear();
-    m_Effects.Add(WorldState::kNextToFood, true);
+    SetTable(8, true, ET::ActionRepeatType::Single, {{WorldState::kIsHungry, true}},
+             {{WorldState::kNextToFood, true}});
     PointBased::OnStart(brain);
     ChangePatrolPoint(brain);
 }

@@ -9,13 +9,8 @@
 namespace ew::game {
 
 void Flee::OnStart(AIBrain&) {
-    m_Priority = 12;
-    m_IsInterruptable = true;
-    m_RepeatType = ET::ActionRepeatType::Single;
-    m_Preconditions.Clear();
-    m_Preconditions.Add(WorldState::kPlayerInSight, true);
-    m_Effects.Clear();
-    m_Effects.Add(WorldState::kPlayerInSight, false);
+    SetTable(12, true, ET::ActionRepeatType::Single, {{WorldState::kPlayerInSight, true}},
+             {{WorldState::kPlayerInSight, false}});
 }
 
 bool Flee::CanActivate(AIBrain& brain) {

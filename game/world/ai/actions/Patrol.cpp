@@ -14,11 +14,7 @@
 namespace ew::game {
 
 void Patrol::OnStart(AIBrain& brain) {
-    m_Priority = 0;
-    m_IsInterruptable = true;
-    m_RepeatType = ET::ActionRepeatType::Repetitive;
-    m_Preconditions.Clear();
-    m_Effects.Clear();
+    SetTable(0, true, ET::ActionRepeatType::Repetitive, {}, {});
     PointBased::OnStart(brain);
     m_Brain = Ref<AIBrain>(brain);
 }
