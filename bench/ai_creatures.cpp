@@ -5,7 +5,9 @@
 // eat, patrol), hungry every 20 s. Two players walk circles through them, so predators chase
 // (a path every frame), animals flee and the rest patrol. Each iteration is one whole frame of
 // the device (brains, senses, agents, physics, animation); N = 0 is the same island without
-// creatures, so the difference is what the creatures cost.
+// creatures, so the difference is what the creatures cost. BM_CreatureMinds times only the
+// brains and their settings (senses, hunger, the paths their actions ask for) of the same frame;
+// the counter rest_us is the remainder of the frame (agents walking, animation).
 #include "content/island/IslandMap.h"
 #include "content/island/IslandScene.h"
 #include "engine/animation/Animator.h"
@@ -147,6 +149,32 @@ struct Island {
     std::vector<Ref<SceneObject>> players;
     std::vector<Vector3> centres;
 };
+
+void BM_CreatureMinds(benchmark::State& state) {
+    Island island(static_cast<int>(state.range(0)));
+    Scene& scene = island.app.Scenes().ActiveScene();
+    std::vector<game::AISettings*> settings = scene.FindComponents<game::AISettings>();
+    std::vector<game::AIBrain*> brains = scene.FindComponents<game::AIBrain>();
+    // The frame loop leaves them alone; the loop below runs them where it would.
+    for (auto* s : settings) s->SetEnabled(false);
+    for (auto* b : brains) b->SetEnabled(false);
+    double rest = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < brains.size(); ++i) {
+            settings[i]->Step();
+            brains[i]->Think();
+        }
+        const auto minds = std::chrono::steady_clock::now();
+        island.Step();
+        rest += std::chrono::duration<double>(std::chrono::steady_clock::now() - minds).count();
+        state.SetIterationTime(std::chrono::duration<double>(minds - start).count());
+    }
+    state.counters["rest_us"] = rest * 1e6 / static_cast<double>(state.iterations());
+    state.counters["chasing"] = island.Count("Chase") + island.Count("Attack");
+    state.counters["fleeing"] = island.Count("Flee");
+}
+BENCHMARK(BM_CreatureMinds)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 void BM_CreaturesFrame(benchmark::State& state) {
     Island island(static_cast<int>(state.range(0)));
