@@ -311,3 +311,76 @@ TEST(NodeRedirect, ADeviceThatDisconnectsWhileMovingStaysDisconnected) {
     EXPECT_EQ(rig.hosts[1]->server.Stats().connections, 0u);
     EXPECT_EQ(Callbacks(ann), (std::vector<std::string>{"connected", "disconnected DisconnectByClientLogic"}));
 }
+
+TEST(NodeRedirect, TheLoserOfAClaimRaceIsSentIntoTheWinnersRoom) {
+    // A registry in which another node claims the name between this host's look and its claim.
+    struct Racing final : RoomRegistry {
+        LocalRoomRegistry inner;
+        HostAddress rival{"other-node/0", "10.0.0.2", 27015};
+        ClaimResult Claim(const std::string& app, const std::string& room, const HostAddress& by,
+                          double reserve) override {
+            inner.Claim(app, room, rival);
+            return inner.Claim(app, room, by, reserve);
+        }
+        void Release(const std::string& app, const std::string& room, const std::string& host) override {
+            inner.Release(app, room, host);
+        }
+        RoomLocation Locate(const std::string& app, const std::string& room) override { return inner.Locate(app, room); }
+        void Publish(const std::string& app, const LobbyKey& lobby, const RoomListing& listing) override {
+            inner.Publish(app, lobby, listing);
+        }
+        void Withdraw(const std::string& app, const LobbyKey& lobby, const std::string& room) override {
+            inner.Withdraw(app, lobby, room);
+        }
+        std::vector<RoomListing> Listings(const std::string& app, const LobbyKey& lobby) override {
+            return inner.Listings(app, lobby);
+        }
+    } registry;
+    LoopbackNetwork network;
+    auto transport = network.CreateServer("127.0.0.1:7001");
+    ew::Log log("host");
+    log.SetConsole(false);
+    RoomServer server(log, *transport, registry);
+    server.SetProcedures(kApp, ew::game::RemoteProcedureTable());
+    server.SetHost(HostAddress{"node/0", "127.0.0.1", 7001}, true);
+    JoinTokenSigner signer(TestKey(), 10.0);
+    server.SetJoinTokens(&signer);
+    const struct {
+        Operation operation;
+        const char* seen; // what the player hears
+    } cases[] = {
+        {Operation::JoinOrCreateRoom, "redirect to 10.0.0.2:27015"},
+        {Operation::CreateRoom, "OperationFailed 32766"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.operation));
+        auto client = network.CreateClient();
+        struct Seen : ClientEvents {
+            std::vector<std::string> lines;
+            void OnTransportConnected() override {}
+            void OnTransportReceived(Channel, std::span<const std::uint8_t> bytes) override {
+                MessageResult m = DecodeMessage(bytes);
+                if (!m) return;
+                if (auto* r = std::get_if<msg::Redirect>(&*m.message))
+                    lines.push_back(fmt::format("redirect to {}:{}", r->host, r->port));
+                else if (auto* f = std::get_if<msg::OperationFailed>(&*m.message))
+                    lines.push_back(fmt::format("OperationFailed {}", f->code));
+            }
+            void OnTransportDisconnected(DisconnectCause) override {}
+        } seen;
+        client->Connect("127.0.0.1:7001");
+        client->Send(Channel::Reliable, EncodeMessage(msg::Hello{kProtocolVersion, kApp, "id-Ann", "Ann"}));
+        const std::string room = fmt::format("Island {}", static_cast<int>(c.operation));
+        if (c.operation == Operation::CreateRoom)
+            client->Send(Channel::Reliable, EncodeMessage(msg::CreateRoom{room, Eight(), std::nullopt}));
+        else
+            client->Send(Channel::Reliable, EncodeMessage(msg::JoinOrCreateRoom{room, Eight(), std::nullopt}));
+        for (int i = 0; i < 10; ++i) {
+            network.Advance(1.0 / 60.0);
+            transport->Poll(server);
+            client->Poll(seen);
+        }
+        EXPECT_EQ(seen.lines, std::vector<std::string>{c.seen});
+        EXPECT_EQ(server.RoomCount(), 0u);
+    }
+}
