@@ -147,7 +147,7 @@ void RoomClient::Send(const Message& message, Channel channel) {
 void RoomClient::OnTransportConnected() {
     if (m_State != ClientState::Initialising) return;
     m_State = ClientState::Connecting;
-    Send(msg::Hello{kProtocolVersion, m_AppVersion, m_UserId, m_Nickname});
+    Send(msg::Hello{kProtocolVersion, m_AppVersion, m_UserId, m_Nickname, m_Ticket});
 }
 
 void RoomClient::OnTransportReceived(Channel, std::span<const std::uint8_t> bytes) {
