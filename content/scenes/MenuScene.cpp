@@ -102,11 +102,13 @@ void RoomEntry::Start() {
 }
 
 Routine RoomEntry::C_Enter() {
-    // With a game backend the greeting must carry the login's id and ticket: wait for them.
+    // With a game backend the greeting carries the login's id and ticket: wait for the login's
+    // answer. After a failed login the device tries with the id it has; a room service that
+    // checks tickets then refuses it and says why.
     auto* device = services::DeviceServices::Of(GetApp());
     Ref<game::MenuManager> menu(game::MenuManager::Find(GetApp()));
     if (device && device->Backend() && menu) {
-        co_await WaitUntil([menu] { return !menu || menu->LoginSettled(); });
+        co_await WaitUntil([menu] { return !menu || menu->LoginAnswered(); });
         if (!menu) co_return;
         if (!menu->PlayerID.empty()) Network()->SetUserId(menu->PlayerID);
     }

@@ -92,6 +92,7 @@ void MenuManager::LoginToService() {
     }
     // Logged in earlier in this run: the id and the ticket are known already.
     if (backend->IsLoggedIn()) {
+        m_Answered = true;
         if (PlayerID.empty()) PlayerID = backend->PlayerId();
         ShowLobby();
         return;
@@ -130,6 +131,7 @@ void MenuManager::LoginToService() {
 }
 
 void MenuManager::LoginResult(const services::LoginAnswer& result) {
+    m_Answered = true;
     Preferences& prefs = GetApp().Prefs();
     if (!prefs.HasKey(kUserIdKey)) {
         PlayerID = result.playerId;
@@ -151,6 +153,7 @@ void MenuManager::LoginResult(const services::LoginAnswer& result) {
 }
 
 void MenuManager::LoginError(const services::BackendError& error) {
+    m_Answered = true;
     GetLog().Warning("[MenuManager] - Login failed ({}): {}", services::BackendErrorName(error.code), error.message);
     if (GetApp().Prefs().HasKey(kUserIdKey)) {
         ShowLobby();

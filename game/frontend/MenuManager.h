@@ -67,6 +67,9 @@ public:
     // device's ticket when the login succeeded). Until then the lobby stays closed: a greeting
     // without the ticket would be refused by a room service that checks them.
     bool LoginSettled() const { return m_Settled; }
+    // The login has answered, whether or not the lobby opened (it stays closed after a failed first
+    // login). A device told to enter one room goes on from here with whatever id it has.
+    bool LoginAnswered() const { return m_Answered; }
 
     // The menu of the device's active scene, or none.
     static MenuManager* Find(App& app);
@@ -83,6 +86,7 @@ private:
     Routine WaitAndPlay(float seconds);
 
     bool m_Settled = false;
+    bool m_Answered = false;
 };
 
 } // namespace ew::game
