@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,15 +35,47 @@ struct MenuBackend {
     std::unique_ptr<services::EmbeddedBackend> backend;
 };
 
-// Gives `app` the device services: the fakes, and a client of `backend` (none: no backend).
-inline services::FakeDeviceServices InstallMenuServices(App& app, services::EmbeddedBackend* backend,
-                                                        std::string deviceId, std::string language = "English") {
+// A client of an in-process backend that the test can cut off (routes answer Unreachable) or hold
+// (answers wait until released), and that counts what it sent.
+class GatedBackendClient final : public services::BackendClient {
+public:
+    explicit GatedBackendClient(services::BackendApi& api) : m_Api(api) {}
+
+    bool down = false;           // every route
+    std::string downRoute;       // only this route
+    bool hold = false;
+    std::vector<std::string> sent; // routes, in order
+
+    void Release() {
+        auto held = std::move(m_Held);
+        m_Held.clear();
+        for (auto& answer : held) answer();
+    }
+
+protected:
+    void Send(std::string route, std::string body, Answered answered) override {
+        sent.push_back(route);
+        const bool cut = down || route == downRoute;
+        auto answer = [this, cut, route = std::move(route), body = std::move(body), answered = std::move(answered)] {
+            answered(cut ? services::ErrorAnswer(services::BackendErrorCode::Unreachable, "Cannot reach the game backend")
+                         : m_Api.Handle(route, body));
+        };
+        if (hold) m_Held.push_back(std::move(answer));
+        else answer();
+    }
+
+private:
+    services::BackendApi& m_Api;
+    std::vector<std::function<void()>> m_Held;
+};
+
+inline services::DeviceInfo TestPhone(std::string deviceId, std::string language = "English") {
     services::DeviceInfo info;
     info.model = "Test Phone";
     info.uniqueId = std::move(deviceId);
     info.os = "Android OS 13 / API-33";
     info.language = std::move(language);
-    return services::InstallFakeDeviceServices(app, std::move(info), backend ? backend->CreateClient() : nullptr);
+    return info;
 }
 
 // Marks the device as having run this build and accepted the terms before.
@@ -62,10 +95,35 @@ inline bool Shown(App& app, const std::string& name) {
     return o && o->ActiveInHierarchy();
 }
 
+// Presses the button on the object named `name` (a child of `under`, when given).
+inline bool Press(App& app, const std::string& name, const std::string& under = {}) {
+    SceneObject* scope = under.empty() ? nullptr : FindObject(app, under);
+    for (auto* button : app.Scenes().ActiveScene().FindComponents<Button>())
+        if (button->GetObject().Name() == name) {
+            if (scope) {
+                bool inside = false;
+                for (SceneObject* o = &button->GetObject(); o && !inside; o = o->Parent()) inside = o == scope;
+                if (!inside) continue;
+            }
+            button->Press();
+            return true;
+        }
+    return false;
+}
+
+// A device with the game's content and the device services: fakes of the platform and a gated
+// client of `backend` (none: the device has no backend).
 struct MenuDevice {
     explicit MenuDevice(services::EmbeddedBackend* backend, std::string deviceId = "phone-1",
                         std::string language = "English")
-        : fakes(InstallMenuServices(device.app, backend, std::move(deviceId), std::move(language))) {
+        : device(deviceId) {
+        std::unique_ptr<GatedBackendClient> client;
+        if (backend) {
+            client = std::make_unique<GatedBackendClient>(backend->Api());
+            gate = client.get();
+        }
+        fakes = services::InstallFakeDeviceServices(device.app, TestPhone(std::move(deviceId), std::move(language)),
+                                                    std::move(client));
         content::RegisterGameContent(device.app);
     }
 
@@ -76,9 +134,13 @@ struct MenuDevice {
     }
     game::MenuManager* Menu() { return game::MenuManager::Find(device.app); }
     bool IsShown(const std::string& name) { return Shown(device.app, name); }
+    bool Press(const std::string& name, const std::string& under = {}) {
+        return testkit::Press(device.app, name, under);
+    }
 
     TestDevice device;
     services::FakeDeviceServices fakes;
+    GatedBackendClient* gate = nullptr;
 };
 
 } // namespace ew::testkit
