@@ -90,8 +90,9 @@ void MenuManager::LoginToService() {
         LoginError({services::BackendErrorCode::Unreachable, "No game backend on this device"});
         return;
     }
-    // Logged in earlier in this run: the id and the ticket are known already.
-    if (backend->IsLoggedIn()) {
+    // Logged in earlier in this run: the id and the ticket are known already. An expired ticket
+    // would be refused by the room service, so the device logs in again for a new one.
+    if (device->TicketFresh()) {
         m_Answered = true;
         if (PlayerID.empty()) PlayerID = backend->PlayerId();
         ShowLobby();
@@ -119,9 +120,13 @@ void MenuManager::LoginToService() {
             login.answered = true;
             login.ok = static_cast<bool>(result);
             login.error = result ? std::string() : std::string(services::BackendErrorName(result.error.code));
+            if (result) login.ticketExpiresAt = result.value->ticketExpiresAt;
         }
-        if (result)
-            if (auto* network = app.Service<net::NetworkService>()) network->SetTicket(result.value->ticket);
+        // The next greeting goes out as the player the ticket proves.
+        if (auto* network = app.Service<net::NetworkService>(); network && result) {
+            network->SetTicket(result.value->ticket);
+            network->SetUserId(result.value->playerId);
+        }
         MenuManager* menu = Find(app);
         if (!menu) return;
         if (result) menu->LoginResult(*result.value);

@@ -15,6 +15,11 @@ void DeviceServices::OnFrameBegin() {
     if (m_Backend) m_Backend->Poll();
 }
 
+bool DeviceServices::TicketFresh() const {
+    constexpr std::int64_t kMargin = 60;
+    return m_Backend && m_Backend->IsLoggedIn() && Now() + kMargin < m_Login.ticketExpiresAt;
+}
+
 void DeviceServices::OpenUrl(const std::string& url) {
     m_OpenedUrls.push_back(url);
     if (m_UrlOpener && m_UrlOpener(url)) {

@@ -4,6 +4,7 @@
 // menu reaches them through the device; a device without them (most tests) simply has none.
 #include "engine/core/App.h"
 #include "services/backend/BackendClient.h"
+#include "services/backend/LoginTicket.h"
 #include "services/platform/PlatformServices.h"
 
 #include <functional>
@@ -54,9 +55,16 @@ public:
         bool answered = false;
         bool ok = false;
         std::string error; // the backend's error name when the last login failed
+        std::int64_t ticketExpiresAt = 0; // Unix seconds
     };
     LoginState& Login() { return m_Login; }
     const LoginState& Login() const { return m_Login; }
+    // Whether the last login's ticket still proves the player for a while (a minute at least).
+    bool TicketFresh() const;
+
+    // Unix seconds; tests move it by hand.
+    std::int64_t Now() const { return m_Clock(); }
+    void SetClock(std::function<std::int64_t()> clock) { m_Clock = std::move(clock); }
 
 private:
     Log& m_Log;
@@ -66,6 +74,7 @@ private:
     UrlOpener m_UrlOpener;
     std::vector<std::string> m_OpenedUrls;
     LoginState m_Login;
+    std::function<std::int64_t()> m_Clock = UnixNow;
 };
 
 // A set of headless fakes, kept by their own types so a test can script them.

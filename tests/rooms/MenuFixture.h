@@ -112,18 +112,19 @@ inline bool Press(App& app, const std::string& name, const std::string& under = 
 }
 
 // A device with the game's content and the device services: fakes of the platform and a gated
-// client of `backend` (none: the device has no backend).
+// client of `backend` (none: the device has no backend), on the backend's clock.
 struct MenuDevice {
-    explicit MenuDevice(services::EmbeddedBackend* backend, std::string deviceId = "phone-1",
-                        std::string language = "English")
+    explicit MenuDevice(MenuBackend* backend, std::string deviceId = "phone-1", std::string language = "English")
         : device(deviceId) {
         std::unique_ptr<GatedBackendClient> client;
         if (backend) {
-            client = std::make_unique<GatedBackendClient>(backend->Api());
+            client = std::make_unique<GatedBackendClient>(backend->backend->Api());
             gate = client.get();
         }
         fakes = services::InstallFakeDeviceServices(device.app, TestPhone(std::move(deviceId), std::move(language)),
                                                     std::move(client));
+        // The device reads the time the backend signs with.
+        if (backend) fakes.device->SetClock([backend] { return backend->now; });
         content::RegisterGameContent(device.app);
     }
 

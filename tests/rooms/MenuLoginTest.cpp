@@ -9,7 +9,7 @@ namespace {
 
 TEST(MenuLoginTest, AFreshDeviceLogsInKeepsItsPlayerIdAndOpensTheLobby) {
     MenuBackend backend;
-    MenuDevice phone(backend.backend.get());
+    MenuDevice phone(&backend);
     phone.OpenMenu();
     game::MenuManager* menu = phone.Menu();
     ASSERT_NE(menu, nullptr);
@@ -30,11 +30,11 @@ TEST(MenuLoginTest, AKnownDeviceKeepsItsIdAndTheBackendCreatesNoSecondPlayer) {
     MenuBackend backend;
     std::string firstId;
     {
-        MenuDevice phone(backend.backend.get(), "phone-known");
+        MenuDevice phone(&backend, "phone-known");
         phone.OpenMenu();
         firstId = phone.app().Prefs().GetString("USER_ID");
     }
-    MenuDevice again(backend.backend.get(), "phone-known");
+    MenuDevice again(&backend, "phone-known");
     again.app().Prefs().SetString("USER_ID", firstId);
     MarkReturningDevice(again.app());
     again.OpenMenu();
@@ -47,7 +47,7 @@ TEST(MenuLoginTest, AKnownDeviceKeepsItsIdAndTheBackendCreatesNoSecondPlayer) {
 
 TEST(MenuLoginTest, AFirstLoginThatFailsShowsTheFailureWindowUntilARetrySucceeds) {
     MenuBackend backend;
-    MenuDevice phone(backend.backend.get());
+    MenuDevice phone(&backend);
     phone.gate->down = true;
     phone.OpenMenu();
     EXPECT_TRUE(phone.IsShown("ErrorWindow"));
@@ -78,7 +78,7 @@ TEST(MenuLoginTest, WithAStoredIdAndNoBackendTheLobbyOpensWithTheStoredIdAndNoFa
     MenuBackend backend;
     for (bool hasBackend : {true, false}) {
         SCOPED_TRACE(hasBackend ? "backend unreachable" : "no backend on the device");
-        MenuDevice phone(hasBackend ? backend.backend.get() : nullptr);
+        MenuDevice phone(hasBackend ? &backend : nullptr);
         if (phone.gate) phone.gate->down = true;
         MarkReturningDevice(phone.app());
         phone.app().Prefs().SetString("USER_ID", "00000000000000AB");
@@ -95,7 +95,7 @@ TEST(MenuLoginTest, WithAStoredIdAndNoBackendTheLobbyOpensWithTheStoredIdAndNoFa
 
 TEST(MenuLoginTest, ASecondMenuStartWhileTheLoginIsUnderWaySendsNoSecondRequest) {
     MenuBackend backend;
-    MenuDevice phone(backend.backend.get());
+    MenuDevice phone(&backend);
     phone.gate->hold = true;
     phone.OpenMenu();
     EXPECT_TRUE(phone.IsShown("LoadingIndicator"));
@@ -117,7 +117,7 @@ TEST(MenuLoginTest, ASecondMenuStartWhileTheLoginIsUnderWaySendsNoSecondRequest)
 
 TEST(MenuLoginTest, AStoredIdTheBackendDoesNotGiveThisDeviceIsReplacedByTheOneItsTicketProves) {
     MenuBackend backend;
-    MenuDevice phone(backend.backend.get());
+    MenuDevice phone(&backend);
     MarkReturningDevice(phone.app());
     phone.app().Prefs().SetString("USER_ID", "00000000000000AB");
     phone.OpenMenu();
@@ -145,7 +145,7 @@ TEST(MenuLoginTest, TheUpdateWindowShowsOnlyForAPublishedVersionAboveTheBuilds) 
         if (c.published) {
             ASSERT_TRUE(backend.backend->Backend().PublishTitleData("version", c.published));
         }
-        MenuDevice phone(backend.backend.get());
+        MenuDevice phone(&backend);
         phone.OpenMenu();
         ASSERT_EQ(phone.Menu()->version, 1);
         EXPECT_EQ(phone.IsShown("UpdateWindow"), c.shown);
@@ -160,7 +160,7 @@ TEST(MenuLoginTest, TheUpdateWindowShowsOnlyForAPublishedVersionAboveTheBuilds) 
 TEST(MenuLoginTest, AFailedVersionCheckIsLoggedAndShowsNothing) {
     MenuBackend backend;
     ASSERT_TRUE(backend.backend->Backend().PublishTitleData("version", "5"));
-    MenuDevice phone(backend.backend.get());
+    MenuDevice phone(&backend);
     phone.gate->downRoute = services::kTitleDataRoute;
     phone.OpenMenu();
     EXPECT_TRUE(phone.IsShown("ServersUI"));

@@ -17,7 +17,7 @@ std::vector<std::string> OpenTexts(MenuDevice& phone) {
 
 TEST(MenuScreensTest, TheLastGamesNoticesStackInOrderAndGoFromTheStoreAndCloseNewestFirst) {
     MenuBackend backend;
-    MenuDevice phone(backend.backend.get());
+    MenuDevice phone(&backend);
     MarkReturningDevice(phone.app());
     for (const char* key : {"disconnected", "kicked", "serveroff"}) phone.app().Prefs().SetInt(key, 1);
     phone.OpenMenu();
