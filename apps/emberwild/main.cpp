@@ -3,7 +3,6 @@
 // it plays in a room of a running emberwild-server instead. When --seconds runs out (or on Ctrl-C)
 // the device leaves the room and says what it saw.
 #include "apps/emberwild/DataFolder.h"
-#include "apps/emberwild/DeviceIdentity.h"
 #include "apps/emberwild/EmbeddedRoomService.h"
 #include "content/bot/LifeTally.h"
 #include "content/bot/PlayerBot.h"
@@ -20,6 +19,7 @@
 #include "net/client/NetworkService.h"
 #include "net/transport/Enet.h"
 #include "render/DesktopClient.h"
+#include "services/device/DeviceIdentity.h"
 #include "services/device/DeviceServices.h"
 
 #include <CLI/CLI.hpp>
@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
     network.SetNickname(nickname);
     // Fresh entropy, not the seed: two devices started with the same --seed are still two players.
     network.SetUserId(fmt::format("device-{:08x}", ew::Random::EntropySeed()));
-    const ew::apps::DeviceIdentity identity = ew::apps::LoadDeviceIdentity(dataFolder);
+    const ew::services::DeviceIdentity identity = ew::services::LoadDeviceIdentity(dataFolder);
     if (!identity.replaced.empty()) Say(fmt::format("emberwild: a new device id replaces the stored one: {}", identity.replaced));
     if (!identity.notKept.empty()) Say(fmt::format("emberwild: the device id lasts for this run only: {}", identity.notKept));
     std::unique_ptr<ew::services::BackendClient> backendClient;

@@ -1,4 +1,4 @@
-#include "apps/emberwild/DeviceIdentity.h"
+#include "services/device/DeviceIdentity.h"
 
 #include "engine/base/Random.h"
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace ew::apps {
+namespace ew::services {
 
 bool IsUsableDeviceId(std::string_view text) {
     return !text.empty() && text.size() <= 128 &&
@@ -38,4 +38,4 @@ DeviceIdentity LoadDeviceIdentity(const std::filesystem::path& folder) {
     return identity;
 }
 
-} // namespace ew::apps
+} // namespace ew::services

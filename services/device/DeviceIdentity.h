@@ -1,11 +1,11 @@
 #pragma once
-// The desktop device's own identifier, the stand-in for a phone's device id: made once and kept
+// A desktop device's own identifier, the stand-in for a phone's device id: made once and kept
 // in a file of the device's folder, outside its preferences store (which the menu may reset).
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-namespace ew::apps {
+namespace ew::services {
 
 inline constexpr const char* kDeviceIdFile = "device-id";
 
@@ -23,4 +23,4 @@ struct DeviceIdentity {
 // Reads the identifier kept in `folder`, or makes one and keeps it there.
 DeviceIdentity LoadDeviceIdentity(const std::filesystem::path& folder);
 
-} // namespace ew::apps
+} // namespace ew::services
