@@ -8,6 +8,7 @@
 #include "net/client/NetworkService.h"
 #include "services/device/DeviceServices.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace ew::game {
@@ -24,6 +25,12 @@ std::optional<int> WholeNumber(const std::string& text) {
     const auto [at, error] = std::from_chars(text.data(), end, value);
     if (error != std::errc() || at != end || text.empty()) return std::nullopt;
     return value;
+}
+
+// What a ticket can carry as a player id: 1 to 64 printable characters without spaces or dots.
+bool UsableUserId(const std::string& id) {
+    return !id.empty() && id.size() <= services::TicketSigner::kMaxPlayerIdChars &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c > 0x20 && c < 0x7f && c != '.'; });
 }
 
 bool LanguageShowsVk(const std::string& language) {
@@ -45,7 +52,18 @@ void MenuManager::Start() {
     Preferences& prefs = GetApp().Prefs();
     // The lobby opens once the login has answered (see LoginSettled); with a stored id it opens
     // whatever the answer.
-    if (prefs.HasKey(kUserIdKey)) PlayerID = prefs.GetString(kUserIdKey);
+    if (prefs.HasKey(kUserIdKey)) {
+        std::string stored = prefs.GetString(kUserIdKey);
+        if (UsableUserId(stored)) {
+            PlayerID = std::move(stored);
+        } else {
+            // A damaged record: the device is treated as new and the login gives it its id again.
+            GetLog().Warning("[MenuManager] - The stored user id is not usable ({} characters); it is dropped",
+                             stored.size());
+            prefs.DeleteKey(kUserIdKey);
+            prefs.Save();
+        }
+    }
     LoginToService();
 }
 

@@ -93,6 +93,31 @@ TEST(MenuLoginTest, WithAStoredIdAndNoBackendTheLobbyOpensWithTheStoredIdAndNoFa
     }
 }
 
+TEST(MenuLoginTest, AStoredIdThatCannotBeAUserIdIsDroppedAndTheDeviceCountsAsNew) {
+    MenuBackend backend;
+    const std::vector<std::string> damaged = {"", std::string(65, 'A'), "bad id", "bad\nid", "A.B"};
+    for (const std::string& stored : damaged) {
+        SCOPED_TRACE("stored '" + stored + "'");
+        MenuDevice phone(&backend);
+        phone.gate->down = true;
+        MarkReturningDevice(phone.app());
+        phone.app().Prefs().SetString("USER_ID", stored);
+        phone.OpenMenu();
+        EXPECT_TRUE(phone.Menu()->PlayerID.empty());
+        EXPECT_FALSE(phone.app().Prefs().HasKey("USER_ID"));
+        EXPECT_TRUE(phone.IsShown("ErrorWindow"));
+        EXPECT_FALSE(phone.IsShown("ServersUI"));
+        EXPECT_EQ(phone.device.log.Count("[MenuManager] - The stored user id is not usable"), 1);
+    }
+    // Stored as a number, it reads as no text at all.
+    MenuDevice phone(&backend);
+    MarkReturningDevice(phone.app());
+    phone.app().Prefs().SetInt("USER_ID", 7);
+    phone.OpenMenu();
+    EXPECT_TRUE(services::IsPlayerId(phone.Menu()->PlayerID));
+    EXPECT_EQ(phone.app().Prefs().GetString("USER_ID"), phone.Menu()->PlayerID);
+}
+
 TEST(MenuLoginTest, ASecondMenuStartWhileTheLoginIsUnderWaySendsNoSecondRequest) {
     MenuBackend backend;
     MenuDevice phone(&backend);
