@@ -221,9 +221,10 @@ void BuildMenuScene(Scene& scene) {
     overlay.SetActive(false);
 
     SceneObject& messages = FullNode(root, "Messages");
-    AddImage(messages, "", Color{0.f, 0.f, 0.f, 0.45f});
     auto& messageManager = messages.AddComponent<game::MessageManager>();
     SceneObject& stack = FullNode(messages, "Boxes");
+    // The dimming goes with the boxes: while none is open the menu under it takes the taps.
+    AddImage(stack, "", Color{0.f, 0.f, 0.f, 0.45f});
     messageManager.messageRect = Ref<SceneObject>(stack);
     messageManager.messageTemplate = ObjectTemplate{"MessageBox", "MessageBox", BuildMessageBox};
     stack.SetActive(false);

@@ -95,19 +95,31 @@ inline bool Shown(App& app, const std::string& name) {
     return o && o->ActiveInHierarchy();
 }
 
-// Presses the button on the object named `name` (a child of `under`, when given).
+// Taps, as a finger would, the button on the object named `name` (a child of `under`, when
+// given); false when there is none or something else on the screen takes the tap.
 inline bool Press(App& app, const std::string& name, const std::string& under = {}) {
     SceneObject* scope = under.empty() ? nullptr : FindObject(app, under);
-    for (auto* button : app.Scenes().ActiveScene().FindComponents<Button>())
-        if (button->GetObject().Name() == name) {
-            if (scope) {
-                bool inside = false;
-                for (SceneObject* o = &button->GetObject(); o && !inside; o = o->Parent()) inside = o == scope;
-                if (!inside) continue;
-            }
-            button->Press();
-            return true;
+    const auto inside = [](const SceneObject* o, const SceneObject* ancestor) {
+        for (; o; o = o->Parent())
+            if (o == ancestor) return true;
+        return false;
+    };
+    // The newest first: of boxes stacked on each other, the finger finds the top one.
+    const auto buttons = app.Scenes().ActiveScene().FindComponents<Button>();
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+        Button* button = *it;
+        SceneObject& target = button->GetObject();
+        if (target.Name() != name || (scope && !inside(&target, scope))) continue;
+        UiDriver finger(app);
+        const Vector2 at = finger.CenterOf(target);
+        SceneObject* hit = finger.TopmostAt(at);
+        if (!hit || !inside(hit, &target)) {
+            ADD_FAILURE() << "the tap on '" << name << "' lands on '" << (hit ? hit->Name() : std::string("nothing")) << "'";
+            return false;
         }
+        finger.Tap(at);
+        return true;
+    }
     return false;
 }
 

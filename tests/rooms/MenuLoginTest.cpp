@@ -49,6 +49,7 @@ TEST(MenuLoginTest, AFirstLoginThatFailsShowsTheFailureWindowUntilARetrySucceeds
     MenuBackend backend;
     MenuDevice phone(&backend);
     phone.gate->down = true;
+    MarkReturningDevice(phone.app());
     phone.OpenMenu();
     EXPECT_TRUE(phone.IsShown("ErrorWindow"));
     EXPECT_FALSE(phone.IsShown("LoadingIndicator"));
@@ -171,6 +172,7 @@ TEST(MenuLoginTest, TheUpdateWindowShowsOnlyForAPublishedVersionAboveTheBuilds) 
             ASSERT_TRUE(backend.backend->Backend().PublishTitleData("version", c.published));
         }
         MenuDevice phone(&backend);
+        MarkReturningDevice(phone.app());
         phone.OpenMenu();
         ASSERT_EQ(phone.Menu()->version, 1);
         EXPECT_EQ(phone.IsShown("UpdateWindow"), c.shown);
