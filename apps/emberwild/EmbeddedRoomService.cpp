@@ -11,8 +11,10 @@ EmbeddedRoomService::EmbeddedRoomService(bool consoleLog, const std::optional<st
     m_BackendLog.SetConsole(consoleLog);
     m_Server = std::make_unique<net::RoomServer>(m_Log, *m_Transport, m_Registry);
     m_Server->SetProcedures(game::MultiplayerConnector::kAppVersion, game::RemoteProcedureTable());
-    m_Backend = backendStore ? services::EmbeddedBackend::Open(m_BackendLog, *backendStore)
-                             : services::EmbeddedBackend::Create(m_BackendLog);
+    if (backendStore) m_Backend = services::EmbeddedBackend::Open(m_BackendLog, *backendStore);
+    // A store file that cannot be used costs the players it knew, not the login.
+    if (backendStore && !m_Backend) m_Log.Warning("The game backend keeps its players in memory for this run");
+    if (!m_Backend) m_Backend = services::EmbeddedBackend::Create(m_BackendLog);
     if (m_Backend) m_Server->SetTicketCheck(services::TicketCheckFor(m_Backend->Tickets()));
     else m_Log.Warning("No game backend in this process: user ids are taken as claimed");
 }

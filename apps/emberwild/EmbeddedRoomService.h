@@ -19,8 +19,8 @@ class EmbeddedRoomService {
 public:
     static constexpr const char* kAddress = "loop:emberwild";
 
-    // `backendStore`: the backend's file (its players outlive the run); none keeps it in memory.
-    // Without a usable store the service runs without a backend, and takes user ids as claimed.
+    // `backendStore`: the backend's file (its players outlive the run); none, or a file that cannot
+    // be used, keeps them in memory.
     explicit EmbeddedRoomService(bool consoleLog, const std::optional<std::filesystem::path>& backendStore = {});
     ~EmbeddedRoomService();
 

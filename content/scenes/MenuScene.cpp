@@ -199,7 +199,7 @@ void BuildMenuScene(Scene& scene) {
     Label(topPanel, "Title", "EMBERWILD", {-470.f, 0.f}, {320.f, 60.f}, 34.f).SetColor(kEmber);
     topPanel.SetActive(false);
 
-    // The settings the game reads, shown until the settings screen is built here.
+    // The settings panel; its sliders belong to the settings screen.
     SceneObject& settingsUI = Panel(root, "SettingsUI", {150.f, -30.f}, {900.f, 560.f});
     Label(settingsUI, "Title", "SETTINGS", {0.f, 240.f}, {860.f, 44.f}, 28.f);
     TextButton(settingsUI, "Back", "BACK", {0.f, -220.f}, {220.f, 60.f}, call(&game::MenuManager::Menu));

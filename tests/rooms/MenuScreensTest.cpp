@@ -3,6 +3,7 @@
 // game reads written on a fresh device.
 #include "MenuFixture.h"
 
+#include "content/showcase/IslandShowcase.h"
 #include "game/frontend/MessageTemplate.h"
 
 namespace ew::testkit {
@@ -164,6 +165,20 @@ TEST(MenuScreensTest, SettingsOpenAndCloseAndTheOfflineButtonEntersTheOfflineSce
     ASSERT_TRUE(phone.Press("Offline", "MainUI"));
     phone.device.Frame();
     EXPECT_EQ(phone.app().Scenes().ActiveSceneIndex(), content::kOfflineSceneIndex);
+}
+
+TEST(MenuScreensTest, TheOfflineIslandIsBuiltAndItsMenuButtonLeadsBack) {
+    MenuDevice phone(nullptr);
+    MarkReturningDevice(phone.app());
+    phone.OpenMenu();
+    ASSERT_TRUE(phone.Press("Offline", "MainUI"));
+    phone.device.Frame(2);
+    ASSERT_EQ(phone.app().Scenes().ActiveSceneIndex(), content::kOfflineSceneIndex);
+    EXPECT_NE(phone.app().Scenes().ActiveScene().FindFirstComponent<content::ShowcaseIsland>(), nullptr);
+    ASSERT_TRUE(phone.Press("Menu", "OfflineUI"));
+    phone.device.Frame(2);
+    EXPECT_EQ(phone.app().Scenes().ActiveSceneIndex(), content::kMenuSceneIndex);
+    EXPECT_TRUE(phone.IsShown("MainUI"));
 }
 
 } // namespace
