@@ -98,26 +98,23 @@ void RoomEntry::Start() {
         GetLog().Warning("[RoomEntry] - No room service on this device; staying in the menu");
         return;
     }
-    StartRoutine(C_Enter());
-}
-
-Routine RoomEntry::C_Enter() {
     // With a game backend the greeting carries the login's id and ticket: wait for the login's
     // answer. After a failed login the device tries with the id it has; a room service that
     // checks tickets then refuses it and says why.
     auto* device = services::DeviceServices::Of(GetApp());
-    Ref<game::MenuManager> menu(game::MenuManager::Find(GetApp()));
-    if (device && device->Backend() && menu) {
-        co_await WaitUntil([menu] { return !menu || menu->LoginAnswered(); });
-        if (!menu) co_return;
+    if (device && device->Backend()) m_Menu = Ref<game::MenuManager>(game::MenuManager::Find(GetApp()));
+    m_Waiting = true;
+}
+
+void RoomEntry::Update() {
+    if (!m_Waiting) return;
+    if (game::MenuManager* menu = m_Menu.Get()) {
+        if (!menu->LoginAnswered()) return;
         if (!menu->PlayerID.empty()) Network()->SetUserId(menu->PlayerID);
     }
-    net::NetworkService* network = Network();
-    if (network->IsConnectedAndReady()) {
-        Enter();
-        co_return;
-    }
-    game::MultiplayerConnector::Instance(GetApp()).Connect();
+    m_Waiting = false;
+    if (Network()->IsConnectedAndReady()) Enter();
+    else game::MultiplayerConnector::Instance(GetApp()).Connect();
 }
 
 void RoomEntry::OnConnectedToMaster() { Enter(); }

@@ -4,7 +4,6 @@
 // house interstitial. A device may also be asked to enter one room straight away (the headless
 // program, tests): the menu's room entry then connects and joins (or creates) it once the login
 // has settled. Once in the room, the master client loads the map for everybody.
-#include "engine/core/Routine.h"
 #include "net/client/NetworkService.h"
 
 #include <optional>
@@ -53,10 +52,13 @@ protected:
     void OnCreateRoomFailed(std::int32_t code, const std::string& message) override;
     void OnJoinRoomFailed(std::int32_t code, const std::string& message) override;
 
+    void Update() override;
+
 private:
-    Routine C_Enter();
     void Enter();
 
+    Ref<game::MenuManager> m_Menu; // whose login to wait for; none without a backend
+    bool m_Waiting = false;
     bool m_Asked = false;
 };
 
