@@ -106,7 +106,7 @@ void RoomEntry::Start() {
     m_Waiting = true;
 }
 
-void RoomEntry::Update() {
+void RoomEntry::LateUpdate() {
     if (!m_Waiting) return;
     if (game::MenuManager* menu = m_Menu.Get()) {
         if (!menu->LoginAnswered()) return;

@@ -52,7 +52,8 @@ protected:
     void OnCreateRoomFailed(std::int32_t code, const std::string& message) override;
     void OnJoinRoomFailed(std::int32_t code, const std::string& message) override;
 
-    void Update() override;
+    // After the frame's updates: a login answered this frame is seen this frame.
+    void LateUpdate() override;
 
 private:
     void Enter();

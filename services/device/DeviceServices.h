@@ -32,9 +32,11 @@ public:
 
     static DeviceServices* Of(const App& app) { return app.Service<DeviceServices>(); }
 
-    // Backend answers arrive before anything of the frame acts on them.
+    // Backend answers arrive before anything of the frame acts on them, and once more after the
+    // frame's updates, so an answer to a request made this frame is there for its late update.
     ServiceStage Stage() const override { return ServiceStage::Network; }
     void OnFrameBegin() override;
+    void OnAfterUpdate() override { OnFrameBegin(); }
 
     const DeviceInfo& Info() const { return m_Info; }
     BackendClient* Backend() const { return m_Backend.get(); }
