@@ -19,6 +19,7 @@
 #include "net/client/NetworkService.h"
 #include "net/transport/Enet.h"
 #include "render/DesktopClient.h"
+#include "render/platform/Browser.h"
 #include "services/device/DeviceIdentity.h"
 #include "services/device/DeviceServices.h"
 
@@ -328,6 +329,8 @@ int main(int argc, char** argv) {
     if (embedded) backendClient = service->CreateBackendClient();
     else if (backendPort != 0) backendClient = std::make_unique<ew::services::HttpBackendClient>(backendHost, backendPort);
     InstallDeviceServices(app, identity.id, std::move(backendClient));
+    // The menu's links open in the browser when the game has a window to come back to.
+    if (!desktop.headless) ew::services::DeviceServices::Of(app)->SetUrlOpener(ew::render::OpenInBrowser);
     RoomWatch& watch = app.SetService(std::make_unique<RoomWatch>(app));
     if (hourGiven) app.SetService(std::make_unique<StartHour>(app, preview.startHour));
 
