@@ -204,7 +204,7 @@ void BuildMenuScene(Scene& scene) {
 
     SceneObject& loading = Label(root, "LoadingIndicator", "Signing in...", {150.f, -30.f}, {600.f, 60.f}, 28.f)
                                .GetObject();
-    SceneObject& errorWindow = NoticeWindow(root, "ErrorWindow", "CONNECTION FAILED",
+    SceneObject& errorWindow = NoticeWindow(root, "ErrorWindow", "LOGIN FAILED",
                                             "The game service cannot be reached.\nCheck your Internet connection.",
                                             "RETRY", call(&game::MenuManager::ReconnectService));
     SceneObject& updateWindow = NoticeWindow(root, "UpdateWindow", "UPDATE AVAILABLE",
