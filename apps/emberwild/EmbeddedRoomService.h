@@ -31,7 +31,6 @@ public:
     // Reads what clients sent and answers; `seconds` since the last call.
     void Step(double seconds);
     net::RoomServer& Server() { return *m_Server; }
-    bool HasBackend() const { return m_Backend != nullptr; }
 
 private:
     Log m_Log{"server"};
