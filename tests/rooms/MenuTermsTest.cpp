@@ -5,6 +5,8 @@
 #include "engine/prefs/Preferences.h"
 #include "game/frontend/PrivacyTerms.h"
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 namespace ew::testkit {
@@ -80,6 +82,30 @@ TEST(MenuTermsTest, TheFirstStartOfThisBuildKeepsOnlyTheCoinsOnDiskAndTheNextDel
         EXPECT_TRUE(phone.app.Prefs().HasKey("terms_accepted"));
         EXPECT_EQ(phone.app.Prefs().GetInt("DONATE_COINS"), 250);
     }
+}
+
+TEST(MenuTermsTest, AResetWhoseSaveFailsLeavesTheOldStoreWholeOnDiskNeverOneWithoutCoins) {
+    TempFolder folder;
+    Log log("check");
+    log.SetConsole(false);
+    const std::filesystem::path file = folder.path / "preferences.db";
+    {
+        auto prefs = Preferences::OpenFile(file, log);
+        prefs->SetString("ITEM", "3/1/100|");
+        prefs->SetInt("DONATE_COINS", 250);
+        ASSERT_TRUE(prefs->Save());
+        // Another writer holds the file while the reset saves: the save fails as one piece.
+        sqlite3* blocker = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &blocker), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(blocker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_TRUE(game::WipeOnce(*prefs, "1.2"));
+        sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(blocker);
+    }
+    auto stored = Preferences::OpenFile(file, log);
+    EXPECT_EQ(stored->GetString("ITEM"), "3/1/100|");
+    EXPECT_EQ(stored->GetInt("DONATE_COINS"), 250);
+    EXPECT_FALSE(stored->HasKey("wipeddd")) << "the reset runs again on the next start";
 }
 
 TEST(MenuTermsTest, TheResetWithoutCoinsWritesABalanceOfNothingAndTheMarker) {
