@@ -384,3 +384,28 @@ TEST(NodeRedirect, TheLoserOfAClaimRaceIsSentIntoTheWinnersRoom) {
         EXPECT_EQ(server.RoomCount(), 0u);
     }
 }
+
+TEST(NodeRedirect, TheRoomsHostChecksTheSameLoginTicketAsTheEntry) {
+    NodeRig rig(2);
+    for (auto& host : rig.hosts)
+        host->server.SetTicketCheck([](std::string_view userId, std::string_view ticket) -> std::optional<std::string> {
+            if (ticket == fmt::format("ticket-of-{}", userId)) return std::nullopt;
+            return std::string("The login ticket belongs to another user id");
+        });
+    const auto connected = [&](const std::string& name) -> Peer& {
+        rig.peers.push_back(std::make_unique<Peer>(rig.network, name));
+        Peer& p = *rig.peers.back();
+        p.client.SetTicket("ticket-of-id-" + name);
+        p.client.Connect(rig.Address(0), kApp);
+        rig.Settle();
+        return p;
+    };
+    Peer& cid = connected("Cid");
+    cid.client.CreateRoom("Busy", Eight());
+    rig.Settle();
+    Peer& ann = connected("Ann");
+    ann.client.CreateRoom("Island", Eight());
+    rig.Settle();
+    ASSERT_TRUE(ann.client.InRoom()) << ann.client.Failure();
+    EXPECT_EQ(ann.client.Address(), rig.Address(1));
+}
