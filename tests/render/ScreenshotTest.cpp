@@ -208,14 +208,16 @@ TEST_F(GameScreenshotTest, AScreenshotWithoutADisplaySaysSoAndFails) {
     EXPECT_NE(rc, 0);
     EXPECT_NE(text.str().find("no display"), std::string::npos) << text.str();
     EXPECT_FALSE(fs::exists(base.string() + ".png"));
-    // Without a display and without a screenshot it runs headless, as the summary line says.
-    command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + game.string() + "' --seconds 0.1 --data-dir '" + base.string() + "-data' > '" +
+    // Without a display and without a screenshot it runs headless, as the summary line says. Its frames
+    // follow the wall clock, so a loaded machine gets few of them: a second leaves enough to enter the room.
+    command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + game.string() + "' --seconds 1 --data-dir '" + base.string() + "-data' > '" +
               base.string() + ".txt' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    const int headlessRc = std::system(command.c_str());
     fs::remove_all(base.string() + "-data");
     std::ifstream again(base.string() + ".txt");
     std::stringstream headless;
     headless << again.rdbuf();
+    EXPECT_EQ(headlessRc, 0) << headless.str();
     EXPECT_NE(headless.str().find("running headless"), std::string::npos) << headless.str();
     EXPECT_NE(headless.str().find("headless in"), std::string::npos) << headless.str();
 }
