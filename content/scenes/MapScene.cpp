@@ -6,8 +6,10 @@
 #include "content/player/Surfaces.h"
 #include "content/scenes/GameContent.h"
 #include "content/scenes/GameControls.h"
+#include "content/screens/ChatScreen.h"
 #include "content/screens/DamageScreen.h"
 #include "content/screens/InventoryScreen.h"
+#include "content/screens/PlayersScreen.h"
 #include "content/world/DayNight.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
@@ -126,6 +128,9 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     input.BindButtons(*controls.root);
     if (Transform* aim = controls.root->GetTransform().Find(ControlButtonObject("Aim")))
         screen.hotbar->m_AimButtons.emplace_back(aim->GetObject());
+    // Over the controls: the chat and the players list.
+    game::ChatManager& chat = BuildChatScreen(*screen.root, nullptr);
+    BuildPlayersScreen(*screen.root, chat);
 }
 
 } // namespace ew::content
