@@ -26,6 +26,7 @@
 #include "game/player/InputManager.h"
 #include "game/player/PlayerInputHandler.h"
 #include "net/client/NetworkView.h"
+#include "services/device/DeviceServices.h"
 
 namespace ew::content {
 namespace {
@@ -129,7 +130,8 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     if (Transform* aim = controls.root->GetTransform().Find(ControlButtonObject("Aim")))
         screen.hotbar->m_AimButtons.emplace_back(aim->GetObject());
     // Over the controls: the chat and the players list.
-    game::ChatManager& chat = BuildChatScreen(*screen.root, nullptr);
+    services::DeviceServices* device = services::DeviceServices::Of(app);
+    game::ChatManager& chat = BuildChatScreen(*screen.root, device ? &device->Keyboard() : nullptr);
     BuildPlayersScreen(*screen.root, chat);
 }
 

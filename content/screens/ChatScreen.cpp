@@ -1,6 +1,7 @@
 #include "content/screens/ChatScreen.h"
 
 #include "content/screens/LobbyWidgets.h"
+#include "content/screens/MenuWidgets.h"
 #include "engine/core/Core.h"
 #include "engine/ui/Ui.h"
 #include "game/frontend/ChatManager.h"
@@ -21,15 +22,15 @@ ObjectTemplate ChatLineTemplate() {
 }
 
 game::ChatManager& BuildChatScreen(SceneObject& uiRoot, services::OnScreenKeyboard* keyboard) {
-    SceneObject& root = UiFill(uiRoot, kChatName);
+    SceneObject& root = menu::FullNode(uiRoot, kChatName);
     root.AddComponent<net::NetworkView>().SetSceneViewId(game::ChatManager::kSceneViewId);
 
-    // Left of the action buttons, right of the stick, over the hotbar: the newest line lowest.
-    SceneObject& lines = UiNode(root, kChatLinesName, {0.f, 0.f}, {300.f, 150.f}, {520.f, 150.f});
-    auto& layout = lines.AddComponent<VerticalLayoutGroup>();
-    layout.SetSpacing(1.f);
+    // Right of the stick, left of the action buttons, over the hotbar: the newest line lowest.
+    SceneObject& lines = Pin(menu::Node(root, kChatLinesName, {0.f, 0.f}, {520.f, 150.f}), {0.f, 0.f}, {300.f, 150.f});
+    lines.AddComponent<VerticalLayoutGroup>().SetSpacing(1.f);
+    InputField& input = InputBox(root, kChatInputName, "Chat...", {0.f, 0.f}, {360.f, 40.f}, 64);
+    Pin(input.GetObject(), {0.f, 0.f}, {300.f, 104.f});
 
-    InputField& input = UiInput(root, kChatInputName, "Chat...", {0.f, 0.f}, {300.f, 104.f}, {360.f, 40.f}, 64);
     auto& chat = root.AddComponent<game::ChatManager>();
     chat.notificationsRect = Ref<RectNode>(EnsureRectNode(lines));
     chat.lineTemplate = ChatLineTemplate();
