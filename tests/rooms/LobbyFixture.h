@@ -35,7 +35,9 @@ public:
         room.RegisterScene(game::MultiplayerConnector::kMapScene, "Island", BuildRoomScreens);
         for (int i = 0; i < devices; ++i) {
             App& app = room[static_cast<std::size_t>(i)].app;
-            fakes.push_back(InstallMenuServices(app, backend.backend.get(), "phone-" + std::to_string(i)));
+            fakes.push_back(services::InstallFakeDeviceServices(app, TestPhone("phone-" + std::to_string(i)),
+                                                                backend.backend->CreateClient()));
+            fakes.back().device->SetClock([this] { return backend.now; });
             MarkReturningDevice(app);
             app.Prefs().SetString("nickname", "device" + std::to_string(i));
             drivers.push_back(std::make_unique<UiDriver>(app));

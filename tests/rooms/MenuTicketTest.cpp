@@ -90,6 +90,9 @@ TEST_F(MenuTicketTest, AClaimedIdOrABadTicketIsRefusedWithTheReason) {
         SCOPED_TRACE(c.what);
         NetDevice& forger = AddPhone(std::string("forger-") + std::to_string(&c - cases.data()));
         OpenMenu(forger);
+        // The lobby connects as soon as it is shown: the forger starts over with its own greeting.
+        forger.net.Disconnect();
+        StepUntil([&] { return forger.net.State() == net::ClientState::Disconnected; });
         forger.net.SetUserId(c.userId);
         forger.net.SetTicket(c.ticket);
         EXPECT_FALSE(Connects(forger));

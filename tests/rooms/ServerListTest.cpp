@@ -192,7 +192,7 @@ TEST(ServerList, TheFirstNicknameIsPlayerWithFourDigitsAndIsKept) {
 
 TEST(ServerList, AConnectionThatCannotStartReachesTheScreen) {
     MenuBackend backend;
-    MenuDevice phone(backend.backend.get());
+    MenuDevice phone(&backend);
     MarkReturningDevice(phone.app());
     // An address the transport cannot use at all: the connection never starts, nothing calls back.
     phone.app().SetService(std::make_unique<net::NetworkService>(phone.app(), std::make_unique<net::EnetClientTransport>(),
