@@ -236,10 +236,13 @@ TEST_F(ListedRooms, AFailedJoinTakesTheLoadingCoverDown) {
     ASSERT_EQ(r.Boxes(0).size(), 1u);
     EXPECT_EQ(r.Boxes(0)[0].rfind("CONNECTION FAILED | Error: ", 0), 0u) << r.Boxes(0)[0];
 
-    // Disconnected during the wait: no join, a new connection, and no cover left up.
+    // Disconnected when the row is pressed (the rows of the last list stay): no join, a new
+    // connection, and no cover left up.
     game::MessageManager::Find(r.app(0).Scenes().ActiveScene())->HideMessage();
-    r.Lobby(0).JoinRoom(r.Lobby(0).allRoomsList.back());
     r.device(0).net.Disconnect();
+    r.room.Settle();
+    r.Lobby(0).JoinRoom(r.Lobby(0).allRoomsList.back());
+    EXPECT_TRUE(r.IsShownOn(0, "LoadingUI"));
     r.WaitForRoom();
     EXPECT_FALSE(r.IsShownOn(0, "LoadingUI"));
     EXPECT_TRUE(r.StepUntil([&] { return r.device(0).net.IsConnectedAndReady(); }));
