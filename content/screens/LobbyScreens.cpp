@@ -15,6 +15,7 @@
 #include "game/rooms/LobbySearchWindow.h"
 
 #include <functional>
+#include <vector>
 
 namespace ew::content {
 namespace {
@@ -159,15 +160,27 @@ SceneObject& BuildSearchWindow(SceneObject& root, game::LobbyManager& lobby) {
 }
 
 // A tab button with its two counters under it.
-void Tab(SceneObject& root, const std::string& name, const std::string& label, float x, game::LobbyManager& lobby, int type,
-         Ref<Text>& servers, Ref<Text>& players) {
-    TextButton(root, name, label, {x, 150.f}, {200.f, 44.f}, [ref = Ref<game::LobbyManager>(lobby), type] {
+Button& Tab(SceneObject& root, const std::string& name, const std::string& label, float x, game::LobbyManager& lobby, int type,
+            Ref<Text>& servers, Ref<Text>& players) {
+    Button& tab = TextButton(root, name, label, {x, 150.f}, {200.f, 44.f}, [ref = Ref<game::LobbyManager>(lobby), type] {
         if (game::LobbyManager* l = ref.Get()) l->SetDisplayServersType(type);
     }, type == 0 ? kButtonColor : kQuietButtonColor);
     servers = Ref<Text>(Label(root, name + " Servers", "- servers", {x, 116.f}, {200.f, 22.f}, 16.f));
     players = Ref<Text>(Label(root, name + " Players", "- players", {x, 96.f}, {200.f, 22.f}, 16.f));
     servers->SetColor(kMuted);
     players->SetColor(kMuted);
+    return tab;
+}
+
+// The tab pressed last stands out.
+void MarkPressedTab(const std::vector<Button*>& tabs) {
+    std::vector<Ref<Graphic>> looks;
+    for (Button* tab : tabs) looks.emplace_back(tab->TargetGraphic());
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        tabs[i]->onClick.AddListener([looks, i] {
+            for (std::size_t k = 0; k < looks.size(); ++k)
+                if (Graphic* g = looks[k].Get()) g->SetColor(k == i ? kButtonColor : kQuietButtonColor);
+        });
 }
 
 } // namespace
@@ -188,9 +201,9 @@ SceneObject& BuildLobbyScreens(const MenuHost& host) {
     nickname.SetRichText(false);
     lobby.nicknameText = Ref<Text>(nickname);
 
-    Tab(root, "All Tab", "ALL", -320.f, lobby, 0, lobby.allServersStats, lobby.allPlayersStats);
-    Tab(root, "Open Tab", "OPEN", -100.f, lobby, 1, lobby.freeServersStats, lobby.freePlayersStats);
-    Tab(root, "Protected Tab", "PROTECTED", 120.f, lobby, 2, lobby.privServersStats, lobby.privPlayersStats);
+    MarkPressedTab({&Tab(root, "All Tab", "ALL", -320.f, lobby, 0, lobby.allServersStats, lobby.allPlayersStats),
+                    &Tab(root, "Open Tab", "OPEN", -100.f, lobby, 1, lobby.freeServersStats, lobby.freePlayersStats),
+                    &Tab(root, "Protected Tab", "PROTECTED", 120.f, lobby, 2, lobby.privServersStats, lobby.privPlayersStats)});
     TextButton(root, kRefreshButtonName, "REFRESH", {345.f, 150.f}, {170.f, 44.f}, On(lobby, &game::LobbyManager::RefreshServerList),
                kQuietButtonColor);
 
