@@ -183,6 +183,9 @@ TEST_F(InRoom, TheMasterKicksAndTheServerTakesThePlayerOut) {
     EXPECT_FALSE(r.app(2).Prefs().HasKey("kicked"));
     const std::vector<std::string> boxes = r.Boxes(2);
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "INFORMATION | You were kicked from the server"), boxes.end());
+    // Back in the lobby, which lists the room it was kicked from.
+    EXPECT_TRUE(r.StepUntil([&] { return r.Lobby(2).roomListReceived && r.Lobby(2).RowCount() == 1; }, 3.f));
+    EXPECT_EQ(r.Lobby(2).allRoomsList.at(0).name, "R");
     for (std::size_t i = 0; i < 2; ++i) {
         const std::vector<std::string> lines = Chat(i).Lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Server]: <color=#FF4040>device2</color> was kicked"), 1) << i;
