@@ -106,6 +106,9 @@ TEST_F(MenuTicketTest, AnExpiredTicketIsRefusedAndTheNextMenuLogsInForANewOne) {
     NetDevice& phone = AddPhone("ann");
     OpenMenu(phone);
     EXPECT_EQ(phone.net.UserId(), game::MenuManager::Find(phone.app)->PlayerID);
+    // The lobby connected as it was shown; the next greeting is the one a day later.
+    phone.net.Disconnect();
+    StepUntil([&] { return phone.net.State() == net::ClientState::Disconnected; });
     backend.now += 25 * 60 * 60;
     EXPECT_FALSE(Connects(phone));
     EXPECT_EQ(phone.net.Failure(), "refused by the room service: The login ticket has expired: log in again");
