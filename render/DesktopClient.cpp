@@ -9,6 +9,7 @@
 #include "render/scene/Picture.h"
 #include "render/scene/SceneFrame.h"
 #include "render/scene/SceneRenderer.h"
+#include "render/scene/WorldLabels.h"
 #include "render/ui/Font.h"
 #include "render/ui/UiBatch.h"
 #include "render/ui/UiRenderer.h"
@@ -124,7 +125,9 @@ std::optional<int> RunDesktop(App& app, const DesktopOptions& options, std::opti
         auto t0 = Clock::now();
         collector.Collect(app, pixels, frame);
         batch.Clear();
-        builder.AddDrawList(ui.BuildDrawList(), batch);
+        std::vector<DrawItem> items = ui.BuildDrawList();
+        PlaceWorldItems(items, frame.hasCamera, frame.viewProjection, pixels);
+        builder.AddDrawList(items, batch);
         builder.AddDebugGui(ui.Gui().Commands(), static_cast<float>(pixels.y), batch);
         for (const std::string& sprite : batch.unknownSprites)
             if (unknownSprites.insert(sprite).second)

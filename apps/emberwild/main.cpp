@@ -4,6 +4,7 @@
 // the device leaves the room and says what it saw.
 #include "apps/emberwild/DataFolder.h"
 #include "apps/emberwild/EmbeddedRoomService.h"
+#include "content/bot/BotMenu.h"
 #include "content/bot/LifeTally.h"
 #include "content/bot/PlayerBot.h"
 #include "content/bot/PlayerTally.h"
@@ -14,6 +15,8 @@
 #include "game/core/GameStatics.h"
 #include "game/core/MonoSingleton.h"
 #include "game/core/PlayerEventHandler.h"
+#include "game/frontend/ChatManager.h"
+#include "game/rooms/LobbyManager.h"
 #include "game/rooms/MultiplayerConnector.h"
 #include "game/world/TimeOfDay.h"
 #include "net/client/NetworkService.h"
@@ -335,11 +338,13 @@ int main(int argc, char** argv) {
     if (hourGiven) app.SetService(std::make_unique<StartHour>(app, preview.startHour));
 
     ew::content::RegisterGameContent(app);
-    ew::content::RequestRoom(app, room);
+    // A bot goes through the menu's screens itself; otherwise the menu enters the room by itself.
+    if (!bot) ew::content::RequestRoom(app, room);
     ew::content::PlayerTally& tally = ew::content::StartPlayerTally(app);
     ew::content::LifeTally& life = ew::content::StartLifeTally(app);
     const uint32_t botSeed = static_cast<uint32_t>(app.GetRandom().NextBits());
     ew::content::PlayerBot* playerBot = bot ? &ew::content::StartPlayerBot(app, botSeed) : nullptr;
+    if (bot) ew::content::StartBotMenu(app, botSeed, room);
     app.Scenes().LoadSceneNow(ew::content::kMenuSceneIndex);
     Say(fmt::format("emberwild: '{}' enters room '{}' on {}", nickname, room,
                     embedded ? "the room service inside this process" : server));
@@ -365,7 +370,9 @@ int main(int argc, char** argv) {
                         tally.OthersMoved(), frames) +
             fmt::format(" health={:.1f} stamina={:.1f} hunger={:.1f} thirst={:.1f} deaths={}", vitals.health,
                         vitals.stamina, vitals.hunger, vitals.thirst, life.Deaths()) +
-            fmt::format(" login={}", LoginOutcome(app)));
+            fmt::format(" login={}", LoginOutcome(app)) +
+            fmt::format(" rooms_listed={} chat_rx={}", ew::game::LobbyCounters::Of(app).mostRoomsListed,
+                        ew::game::ChatCounters::Of(app).received));
         return entered ? 0 : 1;
     };
 

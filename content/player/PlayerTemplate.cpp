@@ -18,6 +18,7 @@
 #include "game/player/HitBox.h"
 #include "game/player/MouseLook.h"
 #include "game/player/PlayerDeathHandler.h"
+#include "game/frontend/NickLabel.h"
 #include "game/player/PlayerManager.h"
 #include "game/player/PlayerStats.h"
 #include "game/player/PlayerVitals.h"
@@ -91,6 +92,9 @@ SceneObject& BuildBody(SceneObject& root, game::PlayerManager& manager) {
     text.SetAlignment(TextAnchor::MiddleCenter);
     text.SetRaycastTarget(false);
     manager.nickname = Ref<Text>(text);
+    auto& nickLabel = body.AddComponent<game::NickLabel>();
+    nickLabel.character = Ref<SceneObject>(body);
+    nickLabel.nickLabel = Ref<SceneObject>(label);
     return body;
 }
 

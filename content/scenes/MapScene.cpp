@@ -6,8 +6,10 @@
 #include "content/player/Surfaces.h"
 #include "content/scenes/GameContent.h"
 #include "content/scenes/GameControls.h"
+#include "content/screens/ChatScreen.h"
 #include "content/screens/DamageScreen.h"
 #include "content/screens/InventoryScreen.h"
+#include "content/screens/PlayersScreen.h"
 #include "content/world/DayNight.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
@@ -24,6 +26,7 @@
 #include "game/player/InputManager.h"
 #include "game/player/PlayerInputHandler.h"
 #include "net/client/NetworkView.h"
+#include "services/device/DeviceServices.h"
 
 namespace ew::content {
 namespace {
@@ -126,6 +129,10 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     input.BindButtons(*controls.root);
     if (Transform* aim = controls.root->GetTransform().Find(ControlButtonObject("Aim")))
         screen.hotbar->m_AimButtons.emplace_back(aim->GetObject());
+    // Over the controls: the chat and the players list.
+    services::DeviceServices* device = services::DeviceServices::Of(app);
+    game::ChatManager& chat = BuildChatScreen(*screen.root, device ? &device->Keyboard() : nullptr);
+    BuildPlayersScreen(*screen.root, chat);
 }
 
 } // namespace ew::content

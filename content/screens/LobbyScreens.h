@@ -3,6 +3,9 @@
 // BuildLobbyScreens once, while it is being built, and shows the returned root as its serversUI
 // when the login has settled (MenuManager::LoginSettled; the player id is MenuManager::PlayerID and
 // the device's network service already carries the login ticket).
+//
+// Object names, for the bot and tests, are the constants below; each window is a child of the
+// lobby's root, closed until its button opens it.
 namespace ew {
 class SceneObject;
 }
@@ -13,6 +16,26 @@ class MessageManager;
 } // namespace ew::game
 
 namespace ew::content {
+
+inline constexpr const char* kLobbyRootName = "ServersUI";
+inline constexpr const char* kServerRowsName = "Server Rows";
+inline constexpr const char* kServerRowName = "Server Row";
+inline constexpr const char* kCreateRoomOpenName = "Create Room";
+inline constexpr const char* kCreateFormName = "Create Form";
+inline constexpr const char* kRoomNameFieldName = "Room Name";
+inline constexpr const char* kRoomPasswordFieldName = "Room Password";
+inline constexpr const char* kMaxPlayersSliderName = "Max Players";
+inline constexpr const char* kCreateButtonName = "Create";
+inline constexpr const char* kPasswordWindowName = "Password Window";
+inline constexpr const char* kPasswordFieldName = "Join Password";
+inline constexpr const char* kJoinButtonName = "Join";
+inline constexpr const char* kNicknameOpenName = "Change Nickname";
+inline constexpr const char* kNicknameWindowName = "Nickname Window";
+inline constexpr const char* kNicknameFieldName = "Nickname Field";
+inline constexpr const char* kSearchOpenName = "Search";
+inline constexpr const char* kSearchWindowName = "Search Window";
+inline constexpr const char* kSearchFieldName = "Search Field";
+inline constexpr const char* kRefreshButtonName = "Refresh";
 
 // What the menu hands its lobby screens. Every reference lives as long as the menu scene.
 struct MenuHost {

@@ -12,6 +12,7 @@
 #include "game/core/MonoSingleton.h"
 #include "game/core/PlayerEventHandler.h"
 #include "game/core/SpawnPoint.h"
+#include "game/frontend/ChatManager.h"
 #include "game/items/CharacterEquipment.h"
 #include "game/items/Hotbar.h"
 #include "game/items/InventoryController.h"
@@ -218,20 +219,23 @@ void GameController::Respawn() {
     statics.m_Player.Reset();
     statics.LocalPlayer.Reset();
     const SpawnPose pose = GetSpawnPoint();
-    ShowServerLine("<color=cyan>" + LocalName() + "</color> is respawned");
+    ShowServerLine("<color=cyan>" + LocalName() + "</color> is respawned", false);
     SpawnPlayer(pose.position, pose.rotation);
 }
 
 // ---- room callbacks
 
-void GameController::ShowServerLine(const std::string& text) { GetLog().Info("{}{}", kServerTag, text); }
+void GameController::ShowServerLine(const std::string& text, bool local) {
+    GetLog().Info("{}{}", kServerTag, text);
+    if (ChatManager* chat = ChatManager::Find(GetApp())) chat->DisplayMessage(text, kServerTag, "", "", local);
+}
 
 void GameController::OnPlayerEnteredRoom(const net::PlayerInfo& player) {
-    ShowServerLine("<color=cyan>" + player.nickname + "</color> is connected");
+    ShowServerLine("<color=cyan>" + player.nickname + "</color> is connected", true);
 }
 
 void GameController::OnPlayerLeftRoom(const net::PlayerInfo& player) {
-    ShowServerLine("<color=#C0C0C0>" + player.nickname + "</color> disconnected");
+    ShowServerLine("<color=#C0C0C0>" + player.nickname + "</color> disconnected", true);
 }
 
 void GameController::OnMasterClientSwitched(const net::PlayerInfo&) {

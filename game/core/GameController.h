@@ -118,9 +118,8 @@ protected:
 
 private:
     void ApplySettings();
-    // Until the chat exists, server lines go to this device's log only (the respawn line too,
-    // which the chat will send to everybody).
-    void ShowServerLine(const std::string& text);
+    // A server notice in the scene's chat (and the log): on this device only, or for everybody.
+    void ShowServerLine(const std::string& text, bool local);
 
     // Not connected when the scene was made: on the way back to the menu, nothing else runs.
     bool m_LeavingScene = false;

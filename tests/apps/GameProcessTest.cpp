@@ -142,11 +142,16 @@ TEST(GameProcessTest, TwoDevicesOverUdpSeeEachOtherMoveInTheSameRoom) {
     const std::string& out = server.Output();
     const auto at = out.find("Listening on 127.0.0.1:") + std::string("Listening on 127.0.0.1:").size();
     const std::string address = "127.0.0.1:" + std::to_string(std::stoi(out.substr(at)));
+    // The bots go through the menu, which logs in to the server's backend first.
+    const std::string backendAt = "Game backend on http://127.0.0.1:";
+    ASSERT_TRUE(server.WaitFor(backendAt, 10.0)) << server.Output();
+    const std::string backend =
+        "127.0.0.1:" + std::to_string(std::stoi(server.Output().substr(server.Output().find(backendAt) + backendAt.size())));
 
     DataDir dataA("udp-a"), dataB("udp-b");
     Process a, b;
     const auto args = [&](const std::string& nickname, const DataDir& data, const std::string& seed) {
-        return std::vector<std::string>{"--server", address, "--room",     "Meadow", "--nickname",
+        return std::vector<std::string>{"--server", address, "--backend", backend, "--room", "Meadow", "--nickname",
                                         nickname,  "--bot",  "--seconds", "60",     "--headless",
                                         "--seed",  seed,     "--data-dir", data.path.string()};
     };

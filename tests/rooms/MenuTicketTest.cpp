@@ -90,6 +90,9 @@ TEST_F(MenuTicketTest, AClaimedIdOrABadTicketIsRefusedWithTheReason) {
         SCOPED_TRACE(c.what);
         NetDevice& forger = AddPhone(std::string("forger-") + std::to_string(&c - cases.data()));
         OpenMenu(forger);
+        // The lobby connects as soon as it is shown: the forger starts over with its own greeting.
+        forger.net.Disconnect();
+        StepUntil([&] { return forger.net.State() == net::ClientState::Disconnected; });
         forger.net.SetUserId(c.userId);
         forger.net.SetTicket(c.ticket);
         EXPECT_FALSE(Connects(forger));
@@ -103,6 +106,9 @@ TEST_F(MenuTicketTest, AnExpiredTicketIsRefusedAndTheNextMenuLogsInForANewOne) {
     NetDevice& phone = AddPhone("ann");
     OpenMenu(phone);
     EXPECT_EQ(phone.net.UserId(), game::MenuManager::Find(phone.app)->PlayerID);
+    // The lobby connected as it was shown; the next greeting is the one a day later.
+    phone.net.Disconnect();
+    StepUntil([&] { return phone.net.State() == net::ClientState::Disconnected; });
     backend.now += 25 * 60 * 60;
     EXPECT_FALSE(Connects(phone));
     EXPECT_EQ(phone.net.Failure(), "refused by the room service: The login ticket has expired: log in again");
