@@ -1,5 +1,6 @@
 #include "content/scenes/MapScene.h"
 
+#include "content/building/BuildingContent.h"
 #include "content/island/IslandNavigation.h"
 #include "content/island/IslandScene.h"
 #include "content/player/PlayerTemplate.h"
@@ -89,6 +90,7 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     BuildSpawnPoints(scene, map);
     Camera& camera = BuildMainCamera(scene);
     BuildDayNight(scene);
+    BuildBuildingPart(scene);
 
     SceneObject& controllerObject = scene.CreateObject(kGameControllerName);
     controllerObject.SetTag("GameController");
