@@ -7,6 +7,7 @@
 #include "content/bot/LifeTally.h"
 #include "content/bot/PlayerBot.h"
 #include "content/bot/PlayerTally.h"
+#include "game/building/PlacementTally.h"
 #include "content/scenes/GameContent.h"
 #include "content/scenes/MenuScene.h"
 #include "content/showcase/IslandShowcase.h"
@@ -365,7 +366,8 @@ int main(int argc, char** argv) {
                         tally.OthersMoved(), frames) +
             fmt::format(" health={:.1f} stamina={:.1f} hunger={:.1f} thirst={:.1f} deaths={}", vitals.health,
                         vitals.stamina, vitals.hunger, vitals.thirst, life.Deaths()) +
-            fmt::format(" login={}", LoginOutcome(app)));
+            fmt::format(" login={}", LoginOutcome(app)) +
+            fmt::format(" placed={}", ew::game::PlacementTally::Of(app).placed));
         return entered ? 0 : 1;
     };
 

@@ -37,6 +37,13 @@ void PlayerBuilder::SetPlayer() {
     else
         GetLog().Error("[PlayerBuilder] - No building helpers assigned; nothing can be built");
 
+    // Hands that nothing else answers for take the item at once, so plans and placeables work.
+    if (!hub->ChangeEquippedItem.HasTryer())
+        hub->ChangeEquippedItem.SetTryer(Tryer<std::shared_ptr<SavableItem>&, bool&>(
+            *hub, [hub](std::shared_ptr<SavableItem>& item, bool&) {
+                hub->EquippedItem.Set(item);
+                return true;
+            }));
     hub->PlaceObject.SetTryer(Tryer<>(*this, &PlayerBuilder::Try_Place));
     hub->PlaceObject.AddListener(Callback<>(*this, &PlayerBuilder::On_PlaceObject));
     hub->RotateObject.SetTryer(Tryer<float&>(*this, &PlayerBuilder::Try_RotateObject));
