@@ -24,6 +24,7 @@ namespace ew::game {
 
 namespace {
 
+constexpr float kDegToRad = 3.14159265f / 180.f;
 // A request is forgotten when the master has not created it by then.
 constexpr double kPendingSeconds = 30.0;
 
@@ -113,20 +114,33 @@ void BuildingHelpers::LookForSnaps() {
     const std::vector<Collider*> near =
         physics.OverlapSphere(rootPosition, range, m_BuildingPieceMask, QueryTriggers::Ignore);
 
+    // Angles are compared through their cosines: a smaller angle has a larger cosine.
     Socket* best = nullptr;
-    float bestAngle = kMaxSnapAngle;
+    float bestCos = std::cos(kMaxSnapAngle * kDegToRad);
+    const Vector3 aim = glm::normalize(ray.direction);
     for (Collider* collider : near) {
         const BuildingPiece* piece = collider->GetObject().GetComponent<BuildingPiece>();
         if (!piece) continue;
+        // Sockets hang right under their piece: its pose is worked out once for all of them.
+        const Transform& pieceNode = piece->GetTransform();
+        const Vector3 piecePosition = pieceNode.Position();
+        const Quaternion pieceRotation = pieceNode.Rotation();
+        const Vector3 pieceScale = pieceNode.LossyScale();
         for (const Ref<Socket>& ref : piece->Sockets()) {
             Socket* socket = ref.Get();
             if (!socket || !socket->SupportsPiece(*previewPiece)) continue;
-            const Vector3 at = socket->GetTransform().Position();
+            const Transform& node = socket->GetTransform();
+            const Vector3 at = node.Parent() == &pieceNode
+                                   ? piecePosition + pieceRotation * (pieceScale * node.LocalPosition())
+                                   : node.Position();
             if (LengthSquared(at - rootPosition) >= range * range) continue;
-            const float angle = Angle(ray.direction, at - ray.origin);
-            if (angle < bestAngle) {
+            const Vector3 toSocket = at - ray.origin;
+            const float length = std::sqrt(LengthSquared(toSocket));
+            if (length <= 0.f) continue;
+            const float cosine = glm::dot(aim, toSocket) / length;
+            if (cosine > bestCos) {
                 best = socket;
-                bestAngle = angle;
+                bestCos = cosine;
             }
         }
     }
