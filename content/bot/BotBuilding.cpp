@@ -34,6 +34,7 @@ constexpr float kStepTimeout = 8.f;
 constexpr float kPlaceTimeout = 20.f;
 // Looking this far down puts the ground a few metres ahead, well within reach.
 constexpr float kAimPitch = 32.f;
+constexpr float kLevelPitch = 8.f;
 constexpr float kPi = 3.14159265f;
 constexpr const char* kPlan = "Allows Building";
 // What it builds, in order, with the category each sits in.
@@ -131,6 +132,17 @@ void BotBuilding::LiftFingers() {
     m_TapFrames = -1;
 }
 
+bool BotBuilding::LookToPitch(float target) {
+    const float error = target - CameraPitch();
+    if (std::fabs(error) < 3.f) {
+        LiftFingers();
+        return true;
+    }
+    // A drag up the screen looks down.
+    Drag(Vector2(0.f, -std::clamp(error * 0.5f, -6.f, 6.f)));
+    return false;
+}
+
 float BotBuilding::CameraPitch() const {
     const Camera* camera = game::GameController::WorldCamera(GetApp());
     if (!camera) return 0.f;
@@ -190,17 +202,13 @@ void BotBuilding::Update() {
         if (CanTap() && !TapHotbarPlan()) return Stop("no building plan in the hotbar");
         return;
     }
-    case Step::Aim: {
-        const float pitch = CameraPitch();
-        const float error = kAimPitch - pitch;
-        if (std::fabs(error) < 3.f) {
-            LiftFingers();
-            return Go(Step::OpenMenu);
-        }
-        // A drag up the screen looks down.
-        Drag(Vector2(0.f, -std::clamp(error * 0.5f, -6.f, 6.f)));
+    case Step::Aim:
+        if (LookToPitch(kAimPitch)) Go(Step::OpenMenu);
         return;
-    }
+    case Step::LookUp:
+        // A last look at what it built, level with the horizon.
+        if (LookToPitch(kLevelPitch)) Stop("");
+        return;
     case Step::OpenMenu:
         if (player->SelectBuildable.Active()) return Go(Step::Category);
         if (m_TapFrames < 0 && m_InStep > 0.2f) TapObject("Attack Button");
@@ -260,7 +268,7 @@ void BotBuilding::Update() {
             TapObject(kBuildingCloseButtonName);
             m_ClosingMenu = true;
         } else if (m_ClosingMenu) {
-            Stop("");
+            Go(Step::LookUp);
         } else if (!TapObject("ExitBuildMode Button")) {
             Stop("");
         }

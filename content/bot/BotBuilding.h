@@ -24,6 +24,7 @@ public:
         Placed,    // wait for the master client to create it
         NextPiece, // leave build mode: the menu opens again
         Finish,    // leave build mode and close the menu
+        LookUp,    // look at what it built
         Done,
     };
 
@@ -49,6 +50,8 @@ private:
     std::optional<Vector2> CenterOf(const std::string& objectName) const;
     std::optional<Vector2> LookSpot() const;
     float CameraPitch() const;
+    // Drags the look toward that pitch (degrees, down positive); true once it is there.
+    bool LookToPitch(float target);
 
     Step m_Step = Step::Waiting;
     float m_InStep = 0.f;     // seconds in the current step
