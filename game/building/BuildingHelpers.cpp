@@ -56,7 +56,7 @@ void BuildingHelpers::Initialize(SceneObject& playerRoot, PlayerEventHandler& pl
 
 // ---- the preview copy
 
-void BuildingHelpers::SpawnPreview(const BuildingPiece& pieceTemplate) {
+void BuildingHelpers::SpawnPreview(BuildingPiece& pieceTemplate) {
     ClearPreview();
     const std::string path = kPieceFolder + pieceTemplate.GetObject().Name();
     SceneObject* copy = GetApp().Instantiate(path, Vector3(10000.f), pieceTemplate.GetTransform().LocalRotation());
@@ -70,7 +70,7 @@ void BuildingHelpers::SpawnPreview(const BuildingPiece& pieceTemplate) {
     piece->SetState(PieceState::Preview);
     m_CurrentPreview = Ref<SceneObject>(copy);
     m_CurrentPreviewPiece = Ref<BuildingPiece>(piece);
-    m_CurrentPrefab = Ref<BuildingPiece>(const_cast<BuildingPiece&>(pieceTemplate));
+    m_CurrentPrefab = Ref<BuildingPiece>(pieceTemplate);
 }
 
 void BuildingHelpers::ClearPreview() {

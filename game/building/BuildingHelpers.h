@@ -68,7 +68,7 @@ public:
     AlphaPulse m_Pulse;
 
     void Initialize(SceneObject& playerRoot, PlayerEventHandler& player, AudioSource* audioSource);
-    void SpawnPreview(const BuildingPiece& pieceTemplate);
+    void SpawnPreview(BuildingPiece& pieceTemplate);
     void ClearPreview();
     bool PreviewExists() const { return static_cast<bool>(m_CurrentPreview); }
 

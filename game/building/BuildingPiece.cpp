@@ -29,7 +29,7 @@ void BuildingPiece::Initialize() {
     for (Renderer* r : renderers) {
         if (Contains(m_IgnoredRenderers, r)) continue;
         m_Renderers.emplace_back(r);
-        m_InitialMaterials[r] = r->SharedMaterials();
+        m_InitialMaterials.push_back({Ref<Renderer>(r), r->SharedMaterials()});
     }
     for (Collider* c : GetComponentsInChildren<Collider>(true)) {
         // A socket's own trigger sphere is the socket's, not part of the piece's body.

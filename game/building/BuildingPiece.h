@@ -13,7 +13,6 @@
 #include "game/player/SoundPlayer.h"
 #include "net/client/NetworkService.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -74,7 +73,11 @@ protected:
 private:
     Bounds ToWorld(const Bounds& local) const;
 
-    std::map<const Renderer*, std::vector<MaterialPtr>> m_InitialMaterials;
+    struct InitialMaterials {
+        Ref<Renderer> renderer;
+        std::vector<MaterialPtr> materials;
+    };
+    std::vector<InitialMaterials> m_InitialMaterials; // each renderer's authored materials
     std::vector<Ref<Socket>> m_Sockets;
     std::vector<Ref<Collider>> m_Colliders;
     std::vector<Ref<Renderer>> m_Renderers;

@@ -99,7 +99,7 @@ void PlayerBuilder::UpdatePreview() {
     BuildingHelpers* helpers = m_BuildingHelpers.Get();
     if (!hub || !helpers) return;
     helpers->ClearPreview();
-    const BuildingPiece* selected = hub->SelectedBuildable.Get().Get();
+    BuildingPiece* selected = hub->SelectedBuildable.Get().Get();
     if (!selected || !(Equipped(kAllowsBuilding) || Equipped(kIsPlaceable))) return;
     helpers->SpawnPreview(*selected);
     if (const BuildingPiece* preview = helpers->m_CurrentPreviewPiece.Get())
