@@ -37,14 +37,14 @@ struct ModelPart {
     int materials = 1; // one per sub-mesh, so a preview tints every part
 };
 
-struct SocketSpec {
+struct SocketData {
     std::string name;
     Vector3 position{0.f};
     float yaw = 0.f;
     std::vector<PieceOffset> offsets;
 };
 
-struct PieceSpec {
+struct PieceData {
     std::string name;
     BuildingSpace space = BuildingSpace::None;
     bool requiresSockets = false;
@@ -71,26 +71,26 @@ std::vector<PieceOffset> WallSlot() {
     return {At("Wall", Vector3(0.f)), At("Door", Vector3(0.f)), At("Window", Vector3(0.f))};
 }
 // On the top of a wall: a floor or a roof over the inside, or another wall.
-std::vector<SocketSpec> WallTop() {
+std::vector<SocketData> WallTop() {
     return {{"Top", {0.f, 3.f, 0.f}, 0.f,
              {At("Floor", {0.f, 0.f, -1.5f}), At("Roof", {0.f, 0.f, -1.5f}), At("Wall", Vector3(0.f)),
               At("Door", Vector3(0.f)), At("Window", Vector3(0.f))}}};
 }
 // The four edges of a 3 m square at a height, each facing out.
-std::vector<SocketSpec> Edges(float height, const std::function<std::vector<PieceOffset>()>& offsets) {
+std::vector<SocketData> Edges(float height, const std::function<std::vector<PieceOffset>()>& offsets) {
     const struct { const char* name; Vector3 at; float yaw; } edges[] = {
         {"Edge North", {0.f, height, 1.5f}, 0.f},
         {"Edge East", {1.5f, height, 0.f}, 90.f},
         {"Edge South", {0.f, height, -1.5f}, 180.f},
         {"Edge West", {-1.5f, height, 0.f}, 270.f},
     };
-    std::vector<SocketSpec> out;
+    std::vector<SocketData> out;
     for (const auto& e : edges) out.push_back({e.name, e.at, e.yaw, offsets()});
     return out;
 }
 
-std::vector<SocketSpec> FoundationSockets() {
-    std::vector<SocketSpec> sockets = Edges(0.5f, [] {
+std::vector<SocketData> FoundationSockets() {
+    std::vector<SocketData> sockets = Edges(0.5f, [] {
         std::vector<PieceOffset> o = WallSlot();
         o.push_back(At("Foundation", {0.f, -0.5f, 1.5f}));
         // Outside the edge, climbing toward the foundation.
@@ -105,7 +105,7 @@ std::vector<SocketSpec> FoundationSockets() {
     return sockets;
 }
 
-std::vector<SocketSpec> FloorSockets() {
+std::vector<SocketData> FloorSockets() {
     return Edges(0.1f, [] {
         std::vector<PieceOffset> o = WallSlot();
         o.push_back(At("Floor", {0.f, -0.1f, 1.5f}));
@@ -114,8 +114,8 @@ std::vector<SocketSpec> FloorSockets() {
 }
 
 // A placeable stands on the ground or a floor, and never inside a hill.
-PieceSpec Placeable(std::string name, std::vector<ModelPart> models, Vector3 size) {
-    PieceSpec p;
+PieceData Placeable(std::string name, std::vector<ModelPart> models, Vector3 size) {
+    PieceData p;
     p.name = std::move(name);
     p.models = std::move(models);
     p.colliders = {{Vector3(0.f, size.y * 0.5f, 0.f), size}};
@@ -125,10 +125,10 @@ PieceSpec Placeable(std::string name, std::vector<ModelPart> models, Vector3 siz
     return p;
 }
 
-std::vector<PieceSpec> MakeSpecs() {
-    std::vector<PieceSpec> specs;
+std::vector<PieceData> MakePieceTable() {
+    std::vector<PieceData> pieces;
     auto wallLike = [](std::string name, BuildingSpace space, std::string mesh, std::vector<BoxPart> boxes) {
-        PieceSpec p;
+        PieceData p;
         p.name = std::move(name);
         p.space = space;
         p.requiresSockets = true;
@@ -138,7 +138,7 @@ std::vector<PieceSpec> MakeSpecs() {
         return p;
     };
     {
-        PieceSpec p;
+        PieceData p;
         p.name = "Foundation";
         p.space = BuildingSpace::Foundation;
         p.cost = {{"Wood", 6}};
@@ -147,35 +147,35 @@ std::vector<PieceSpec> MakeSpecs() {
         p.bounds = Bounds(Vector3(0.f, 0.25f, 0.f), Vector3(2.8f, 0.4f, 2.8f));
         p.terrainProtection = true;
         p.tpBox = Bounds(Vector3(0.f, 0.42f, 0.f), Vector3(2.6f, 0.12f, 2.6f));
-        specs.push_back(std::move(p));
+        pieces.push_back(std::move(p));
     }
     {
-        PieceSpec p = wallLike("Wall", BuildingSpace::Wall, "Models/Building/Wall",
+        PieceData p = wallLike("Wall", BuildingSpace::Wall, "Models/Building/Wall",
                                {{Vector3(0.f, 1.5f, 0.f), Vector3(3.f, 3.f, 0.2f)}});
         p.cost = {{"Wood", 4}};
-        specs.push_back(std::move(p));
+        pieces.push_back(std::move(p));
     }
     {
-        PieceSpec p = wallLike("Door", BuildingSpace::Door, "Models/Building/Doorway",
+        PieceData p = wallLike("Door", BuildingSpace::Door, "Models/Building/Doorway",
                                {{Vector3(-1.05f, 1.5f, 0.f), Vector3(0.9f, 3.f, 0.2f)},
                                 {Vector3(1.05f, 1.5f, 0.f), Vector3(0.9f, 3.f, 0.2f)},
                                 {Vector3(0.f, 2.6f, 0.f), Vector3(1.2f, 0.8f, 0.2f)}});
         // The door leaf stands ajar: the way through stays open.
         p.models.push_back({"Primitive/Cube", {0.55f, 1.1f, -0.45f}, {0.f, -70.f, 0.f}, {1.15f, 2.2f, 0.06f}, kPlank});
         p.cost = {{"Wood", 4}, {"Nails", 2}};
-        specs.push_back(std::move(p));
+        pieces.push_back(std::move(p));
     }
     {
-        PieceSpec p = wallLike("Window", BuildingSpace::Window, "Models/Building/Window",
+        PieceData p = wallLike("Window", BuildingSpace::Window, "Models/Building/Window",
                                {{Vector3(0.f, 0.5f, 0.f), Vector3(3.f, 1.f, 0.2f)},
                                 {Vector3(0.f, 2.7f, 0.f), Vector3(3.f, 0.6f, 0.2f)},
                                 {Vector3(-1.2f, 1.7f, 0.f), Vector3(0.6f, 1.4f, 0.2f)},
                                 {Vector3(1.2f, 1.7f, 0.f), Vector3(0.6f, 1.4f, 0.2f)}});
         p.cost = {{"Wood", 4}};
-        specs.push_back(std::move(p));
+        pieces.push_back(std::move(p));
     }
     {
-        PieceSpec p;
+        PieceData p;
         p.name = "Pillar";
         p.space = BuildingSpace::Pillar;
         p.requiresSockets = true;
@@ -183,10 +183,10 @@ std::vector<PieceSpec> MakeSpecs() {
         p.models = {{"Models/Building/Pillar"}};
         p.colliders = {{Vector3(0.f, 1.5f, 0.f), Vector3(0.3f, 3.f, 0.3f)}};
         p.bounds = Bounds(Vector3(0.f, 1.5f, 0.f), Vector3(0.16f, 2.8f, 0.16f));
-        specs.push_back(std::move(p));
+        pieces.push_back(std::move(p));
     }
     {
-        PieceSpec p;
+        PieceData p;
         p.name = "Floor";
         p.space = BuildingSpace::Floor;
         p.requiresSockets = true;
@@ -194,10 +194,10 @@ std::vector<PieceSpec> MakeSpecs() {
         p.models = {{"Models/Building/Floor"}};
         p.colliders = {{Vector3(0.f, 0.05f, 0.f), Vector3(3.f, 0.1f, 3.f)}};
         p.bounds = Bounds(Vector3(0.f, 0.05f, 0.f), Vector3(2.8f, 0.06f, 2.8f));
-        specs.push_back(std::move(p));
+        pieces.push_back(std::move(p));
     }
     {
-        PieceSpec p;
+        PieceData p;
         p.name = "Roof";
         p.space = BuildingSpace::Roof;
         p.requiresSockets = true;
@@ -205,10 +205,10 @@ std::vector<PieceSpec> MakeSpecs() {
         p.models = {{"Models/Building/Roof"}};
         p.colliders = {{Vector3(0.f, 0.75f, 0.f), Vector3(3.f, 0.12f, 3.35f), Vector3(-26.6f, 0.f, 0.f)}};
         p.bounds = Bounds(Vector3(0.f, 0.8f, 0.f), Vector3(2.8f, 1.2f, 2.8f));
-        specs.push_back(std::move(p));
+        pieces.push_back(std::move(p));
     }
     for (const char* name : {"Outer Stairs", "Inner Stairs"}) {
-        PieceSpec p;
+        PieceData p;
         p.name = name;
         p.space = std::string(name) == "Outer Stairs" ? BuildingSpace::OuterStairs : BuildingSpace::InnerStairs;
         p.requiresSockets = true;
@@ -217,62 +217,62 @@ std::vector<PieceSpec> MakeSpecs() {
         // One ramp under the steps.
         p.colliders = {{Vector3(0.f, 1.4f, 0.f), Vector3(1.5f, 0.2f, 3.7f), Vector3(-47.5f, 0.f, 0.f)}};
         p.bounds = Bounds(Vector3(0.f, 1.45f, 0.f), Vector3(1.4f, 2.6f, 2.3f));
-        specs.push_back(std::move(p));
+        pieces.push_back(std::move(p));
     }
 
-    specs.push_back(Placeable("Storage Box", {{"Models/StorageBox"}}, Vector3(1.04f, 0.67f, 0.64f)));
-    specs.push_back(Placeable("Campfire", {{"Models/Campfire", {}, {}, Vector3(1.f), Color::white, 2}},
+    pieces.push_back(Placeable("Storage Box", {{"Models/StorageBox"}}, Vector3(1.04f, 0.67f, 0.64f)));
+    pieces.push_back(Placeable("Campfire", {{"Models/Campfire", {}, {}, Vector3(1.f), Color::white, 2}},
                               Vector3(1.3f, 0.45f, 1.3f)));
-    specs.push_back(Placeable("Furnace",
+    pieces.push_back(Placeable("Furnace",
                               {{"Primitive/Cube", {0.f, 0.6f, 0.f}, {}, {1.1f, 1.2f, 1.1f}, kStoneGrey},
                                {"Primitive/Cube", {0.f, 0.45f, 0.56f}, {}, {0.5f, 0.4f, 0.04f}, Color{1.f, 0.45f, 0.1f}},
                                {"Primitive/Cylinder", {0.25f, 1.6f, -0.25f}, {}, {0.3f, 0.4f, 0.3f}, Color{0.35f, 0.35f, 0.37f}}},
                               Vector3(1.1f, 1.2f, 1.1f)));
-    specs.push_back(Placeable("Anvil",
+    pieces.push_back(Placeable("Anvil",
                               {{"Primitive/Cube", {0.f, 0.25f, 0.f}, {}, {0.5f, 0.5f, 0.4f}, kPlank},
                                {"Primitive/Cube", {0.f, 0.6f, 0.f}, {}, {0.8f, 0.2f, 0.32f}, kIron},
                                {"Primitive/Cube", {0.5f, 0.62f, 0.f}, {}, {0.25f, 0.12f, 0.18f}, kIron}},
                               Vector3(0.8f, 0.7f, 0.45f)));
     {
-        PieceSpec p = Placeable("Sleeping Bag",
+        PieceData p = Placeable("Sleeping Bag",
                                 {{"Primitive/Cube", {0.f, 0.06f, 0.f}, {}, {0.8f, 0.12f, 2.f}, kCloth},
                                  {"Primitive/Cube", {0.f, 0.1f, -0.8f}, {}, {0.6f, 0.1f, 0.35f}, Color{0.85f, 0.85f, 0.8f}}},
                                 Vector3(0.8f, 0.2f, 2.f));
         p.placedExtras = [](SceneObject& root) { root.AddComponent<game::SleepingBag>(); };
-        specs.push_back(std::move(p));
+        pieces.push_back(std::move(p));
     }
-    return specs;
+    return pieces;
 }
 
 
 // ---- templates
 
-void BuildPiece(SceneObject& root, const PieceSpec& spec, bool placed) {
+void BuildPiece(SceneObject& root, const PieceData& data, bool placed) {
     Scene& scene = root.GetScene();
     root.SetLayer(kBuildingLayer);
     if (placed) root.AddComponent<net::NetworkView>();
     auto& piece = root.AddComponent<game::BuildingPiece>();
-    piece.m_PieceName = spec.name;
-    piece.m_RequiredItems = spec.cost;
+    piece.m_PieceName = data.name;
+    piece.m_RequiredItems = data.cost;
     piece.m_RotationAxis = Vector3(0.f, 1.f, 0.f);
-    piece.m_Bounds = spec.bounds;
-    piece.m_NeededSpace = spec.space;
-    piece.m_RequiresSockets = spec.requiresSockets;
-    piece.m_EnableTP = spec.terrainProtection;
-    piece.m_TPBox = spec.tpBox;
+    piece.m_Bounds = data.bounds;
+    piece.m_NeededSpace = data.space;
+    piece.m_RequiresSockets = data.requiresSockets;
+    piece.m_EnableTP = data.terrainProtection;
+    piece.m_TPBox = data.tpBox;
     piece.m_PreviewMat = std::make_shared<Material>("Building Preview", Color(0.f, 1.f, 0.f, 0.5f));
 
-    for (const ModelPart& m : spec.models) {
+    for (const ModelPart& m : data.models) {
         SceneObject& model = scene.CreateObject("Model", &root);
         model.SetLayer(kBuildingLayer);
         model.GetTransform().SetLocalPosition(m.position);
         model.GetTransform().SetLocalRotation(Euler(m.euler));
         model.GetTransform().SetLocalScale(m.scale);
         std::vector<MaterialPtr> materials;
-        for (int i = 0; i < m.materials; ++i) materials.push_back(std::make_shared<Material>(spec.name, m.color));
+        for (int i = 0; i < m.materials; ++i) materials.push_back(std::make_shared<Material>(data.name, m.color));
         model.AddComponent<Renderer>(m.mesh, std::move(materials));
     }
-    for (const BoxPart& b : spec.colliders) {
+    for (const BoxPart& b : data.colliders) {
         SceneObject* holder = &root;
         Vector3 center = b.center;
         if (b.euler != Vector3(0.f)) {
@@ -286,12 +286,12 @@ void BuildPiece(SceneObject& root, const PieceSpec& spec, bool placed) {
         box.SetCenter(center);
         box.SetSize(b.size);
     }
-    std::vector<SocketSpec> sockets;
-    if (spec.name == "Foundation") sockets = FoundationSockets();
-    else if (spec.name == "Floor") sockets = FloorSockets();
-    else if (spec.space == BuildingSpace::Wall || spec.space == BuildingSpace::Door || spec.space == BuildingSpace::Window)
+    std::vector<SocketData> sockets;
+    if (data.name == "Foundation") sockets = FoundationSockets();
+    else if (data.name == "Floor") sockets = FloorSockets();
+    else if (data.space == BuildingSpace::Wall || data.space == BuildingSpace::Door || data.space == BuildingSpace::Window)
         sockets = WallTop();
-    for (const SocketSpec& s : sockets) {
+    for (const SocketData& s : sockets) {
         SceneObject& o = scene.CreateObject("Socket " + s.name, &root);
         o.SetLayer(kBuildingLayer);
         o.GetTransform().SetLocalPosition(s.position);
@@ -300,7 +300,7 @@ void BuildPiece(SceneObject& root, const PieceSpec& spec, bool placed) {
         socket.m_PieceOffsets = s.offsets;
         socket.m_Radius = 0.5f;
     }
-    if (placed && spec.placedExtras) spec.placedExtras(root);
+    if (placed && data.placedExtras) data.placedExtras(root);
 }
 
 } // namespace
@@ -313,13 +313,13 @@ std::vector<std::string> PlaceablePieceNames() { return {"Storage Box", "Campfir
 
 void RegisterBuildingContent(App& app) {
     // One table per device, shared by the builders of its templates.
-    auto specs = std::make_shared<const std::vector<PieceSpec>>(MakeSpecs());
-    for (std::size_t i = 0; i < specs->size(); ++i) {
-        const std::string& name = (*specs)[i].name;
+    auto pieces = std::make_shared<const std::vector<PieceData>>(MakePieceTable());
+    for (std::size_t i = 0; i < pieces->size(); ++i) {
+        const std::string& name = (*pieces)[i].name;
         app.Templates().Register(game::BuildingHelpers::kPieceFolder + name,
-                                 [specs, i](SceneObject& root) { BuildPiece(root, (*specs)[i], false); });
+                                 [pieces, i](SceneObject& root) { BuildPiece(root, (*pieces)[i], false); });
         app.Templates().Register(game::BuildingHelpers::kPlacementFolder + name,
-                                 [specs, i](SceneObject& root) { BuildPiece(root, (*specs)[i], true); });
+                                 [pieces, i](SceneObject& root) { BuildPiece(root, (*pieces)[i], true); });
     }
     PhysicsWorld::Of(app).Layers().SetName(kBuildingLayer, kBuildingLayerName);
 }

@@ -15,13 +15,13 @@
 namespace ew::content {
 namespace {
 
-struct CategorySpec {
+struct CategoryData {
     const char* name;
     std::vector<std::string> pieces;
 };
 
 // Index i + 1 on the ring; 0 would show no pieces.
-std::vector<CategorySpec> Categories() {
+std::vector<CategoryData> Categories() {
     return {{"Foundations", {"Foundation", "Pillar"}},
             {"Walls", {"Wall", "Door", "Window"}},
             {"Floors", {"Floor", "Roof"}},
@@ -109,7 +109,7 @@ BuildingScreen BuildBuildingScreen(Scene& scene, SceneObject& root, SceneObject&
     name.SetRaycastTarget(false);
     menu.m_CategoryName = Ref<Text>(name);
 
-    const std::vector<CategorySpec> categories = Categories();
+    const std::vector<CategoryData> categories = Categories();
     for (std::size_t c = 0; c < categories.size(); ++c) {
         const int index = static_cast<int>(c) + 1;
         const Quaternion turn = AngleAxis(-menu.m_Spacing * static_cast<float>(index), Vector3(0.f, 0.f, 1.f));

@@ -81,9 +81,8 @@ struct Builder {
         if (flat.x != 0.f || flat.z != 0.f) Player().GetTransform().SetRotation(LookRotation(flat));
         camera->GetTransform().SetRotation(LookRotation(target - eye));
     }
-    // Puts items in the hotbar's first slot and takes them in hand.
+    // Puts items in the hotbar and takes the slot holding them in hand.
     void Hold(const std::string& item, int count) const {
-        game::ItemContainer* hotbar = Container("Hotbar");
         int added = 0;
         screen.inventory->AddItemToCollection(item, count, "Hotbar", added);
         EXPECT_EQ(added, count) << item;
@@ -94,7 +93,6 @@ struct Builder {
                 break;
             }
         }
-        (void)hotbar;
     }
     void Give(const std::string& item, int count) const {
         int added = 0;
@@ -169,8 +167,9 @@ private:
             startup->m_HotbarItems.clear();
             startup->m_InventoryItems.clear();
         }
-        SceneObject* controls = screen.root->GetTransform().Find("ControlButtons") ? &screen.root->GetTransform().Find("ControlButtons")->GetObject() : screen.root;
-        content::BuildBuildingScreen(scene, *screen.root, *controls, *screen.hotbar->GetObject().Parent(), *part.helpers);
+        Transform* controls = screen.root->GetTransform().Find("ControlButtons");
+        content::BuildBuildingScreen(scene, *screen.root, controls ? controls->GetObject() : *screen.root,
+                                     *screen.hotbar->GetObject().Parent(), *part.helpers);
 
         SceneObject& player = scene.CreateObject("Player");
         player.AddComponent<game::PlayerEventHandler>();
