@@ -42,7 +42,10 @@ TEST(LoginProcessTest, OnItsOwnTheGameLogsInAndIsTheSamePlayerOnTheNextRun) {
         ASSERT_EQ(game.WaitExit(30.0), 0) << game.Output();
         const std::string summary = SummaryOf(game);
         ASSERT_GE(summary.size(), 9u) << game.Output();
-        EXPECT_EQ(summary.substr(summary.size() - 9), " login=ok") << summary;
+        // Keys added later follow it, so the value is the whole word up to the next key or the end.
+        const auto login = summary.find(" login=");
+        ASSERT_NE(login, std::string::npos) << summary;
+        EXPECT_EQ(summary.substr(login, summary.find(' ', login + 1) - login), " login=ok") << summary;
         // The backend made the player on the first run and knew it on the second.
         EXPECT_EQ(game.Output().find("(new)") != std::string::npos, run == 0) << game.Output();
         EXPECT_NE(game.Output().find("[MenuManager] - Logged in as player"), std::string::npos) << game.Output();
