@@ -8,6 +8,7 @@
 #include "content/bot/LifeTally.h"
 #include "content/bot/PlayerBot.h"
 #include "content/bot/PlayerTally.h"
+#include "game/building/PlacementTally.h"
 #include "content/scenes/GameContent.h"
 #include "content/scenes/MenuScene.h"
 #include "content/showcase/IslandShowcase.h"
@@ -372,7 +373,8 @@ int main(int argc, char** argv) {
                         vitals.stamina, vitals.hunger, vitals.thirst, life.Deaths()) +
             fmt::format(" login={}", LoginOutcome(app)) +
             fmt::format(" rooms_listed={} chat_rx={}", ew::game::LobbyCounters::Of(app).mostRoomsListed,
-                        ew::game::ChatCounters::Of(app).received));
+                        ew::game::ChatCounters::Of(app).received) +
+            fmt::format(" placed={}", ew::game::PlacementTally::Of(app).placed));
         return entered ? 0 : 1;
     };
 

@@ -1,5 +1,6 @@
 #include "content/bot/PlayerBot.h"
 
+#include "content/bot/BotBuilding.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
 #include "engine/ui/Ui.h"
@@ -65,6 +66,11 @@ void PlayerBot::OnDisable() {
 }
 
 void PlayerBot::Update() {
+    // While it builds, the builder alone has its fingers on the screen.
+    if (const auto* building = GetComponent<BotBuilding>(); building && building->Busy()) {
+        LiftAll();
+        return;
+    }
     const bool playing = FindControls();
     if (!playing) {
         if (m_Playing) LiftAll();
@@ -219,6 +225,7 @@ PlayerBot& StartPlayerBot(App& app, std::uint32_t seed) {
     SceneObject& o = app.Scenes().PersistentScene().CreateObject("Player Bot");
     PlayerBot& bot = o.AddComponent<PlayerBot>();
     bot.SetSeed(seed);
+    StartBotBuilding(bot);
     return bot;
 }
 

@@ -1,5 +1,6 @@
 #include "content/scenes/GameContent.h"
 
+#include "content/building/BuildingContent.h"
 #include "content/items/ItemContent.h"
 #include "content/player/PlayerTemplate.h"
 #include "content/scenes/MapScene.h"
@@ -46,6 +47,7 @@ void RegisterGameContent(App& app) {
     }
     PhysicsWorld::Of(app).Layers().SetName(kPlayerLayer, kPlayerLayerName);
     PhysicsWorld::Of(app).IgnoreLayerCollision(kPlayerLayer, kPlayerLayer);
+    RegisterBuildingContent(app);
 }
 
 } // namespace ew::content

@@ -1,5 +1,7 @@
 #include "content/scenes/MapScene.h"
 
+#include "content/building/BuildingContent.h"
+#include "content/building/BuildingScreen.h"
 #include "content/island/IslandNavigation.h"
 #include "content/island/IslandScene.h"
 #include "content/player/PlayerTemplate.h"
@@ -16,6 +18,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Ui.h"
 #include "game/core/AudioUtils.h"
 #include "game/core/GameController.h"
 #include "game/core/SpawnPoint.h"
@@ -92,6 +95,7 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     BuildSpawnPoints(scene, map);
     Camera& camera = BuildMainCamera(scene);
     BuildDayNight(scene);
+    const BuildingPart building = BuildBuildingPart(scene);
 
     SceneObject& controllerObject = scene.CreateObject(kGameControllerName);
     controllerObject.SetTag("GameController");
@@ -127,6 +131,15 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     controller.damageGUI = Ref<game::DamageGUI>(damage);
     GameControls controls = BuildGameControls(scene, group->GetObject());
     input.BindButtons(*controls.root);
+    // Building swaps the action buttons for its own; the stick and the look area stay.
+    SceneObject& actions = scene.CreateObject("ActionButtons", &group->GetObject());
+    EnsureRectNode(actions).Stretch();
+    for (const std::string& name : ControlButtonNames())
+        if (Transform* button = group->Find(ControlButtonObject(name))) button->SetParent(&actions.GetTransform(), false);
+    SceneObject* hotbarPanel = screen.hotbar->GetObject().Parent();
+    BuildingScreen buildingScreen = BuildBuildingScreen(
+        scene, *screen.root, actions, hotbarPanel ? *hotbarPanel : screen.hotbar->GetObject(), *building.helpers);
+    input.BindButtons(*buildingScreen.buildButtons);
     if (Transform* aim = controls.root->GetTransform().Find(ControlButtonObject("Aim")))
         screen.hotbar->m_AimButtons.emplace_back(aim->GetObject());
     // Over the controls: the chat and the players list.

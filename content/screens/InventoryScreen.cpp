@@ -256,7 +256,9 @@ InventoryScreen BuildInventoryScreen(Scene& scene, std::shared_ptr<const game::I
     screen.gui->m_InventoryCloseClip = InventoryClip(false);
     screen.characterEquipment = &AddCharacterEquipment(root);
     auto& startup = root.AddComponent<game::StartupItems>();
-    startup.m_HotbarItems = {{"Stone Axe", 1}, {"Torch", 1}};
+    startup.m_HotbarItems = {{"Stone Axe", 1}, {"Torch", 1}, {"Building Plan", 1}};
+    // Until wood can be gathered, a player starts with enough for a first shelter.
+    startup.m_InventoryItems = {{"Wood", 30}};
 
     auto& inventory = root.AddComponent<game::InventoryController>();
     inventory.m_ItemDatabase = std::move(itemDatabase);

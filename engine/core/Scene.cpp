@@ -35,8 +35,10 @@ void Scene::EndBuild() {
 
 void Scene::TeardownAll() {
     // Hooks first, while every object still exists; then the memory.
+    m_TearingDown = true;
     for (size_t i = 0; i < m_Roots.size(); ++i) m_Roots[i]->Teardown();
     m_Roots.clear();
+    m_TearingDown = false;
 }
 
 } // namespace ew

@@ -24,6 +24,9 @@ public:
     int BuildIndex() const { return m_BuildIndex; }
     // True while its builder runs: objects made then wake up together once it is done.
     bool IsBuilding() const { return m_Building; }
+    // True while the scene takes its objects down (unloading, or the app closing): their destroy
+    // hooks see a world that is going away as a whole.
+    bool IsTearingDown() const { return m_TearingDown; }
 
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
     const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return m_Roots; }
@@ -60,6 +63,7 @@ private:
     std::string m_Name;
     int m_BuildIndex;
     bool m_Building = false;
+    bool m_TearingDown = false;
     std::vector<std::unique_ptr<SceneObject>> m_Roots;
 };
 

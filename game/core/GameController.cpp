@@ -7,6 +7,8 @@
 #include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
 #include "engine/terrain/Terrain.h"
+#include "game/building/BuildingMenu.h"
+#include "game/building/PlayerBuilder.h"
 #include "game/core/AudioUtils.h"
 #include "game/core/GUIController.h"
 #include "game/core/MonoSingleton.h"
@@ -205,6 +207,8 @@ void GameController::SpawnPlayer(const Vector3& coords, const Vector3& rotation)
     if (PlayerStats* stats = manager ? manager->playerStats.Get() : nullptr) stats->SetPlayer();
     if (Hotbar* bar = hotbar.Get()) bar->SetPlayer();
     if (DamageGUI* damage = damageGUI.Get()) damage->SetPlayer();
+    if (PlayerBuilder* builder = MonoSingleton<PlayerBuilder>::Instance(app)) builder->SetPlayer();
+    if (BuildingMenu* menu = MonoSingleton<BuildingMenu>::Instance(app)) menu->SetPlayer();
 
     MouseLook* look = manager ? manager->mouseLook.Get() : nullptr;
     if (PlayerSaveLink* save = PlayerSave()) save->SetPlayer(*hub, look);

@@ -41,8 +41,11 @@ TEST(LoginProcessTest, OnItsOwnTheGameLogsInAndIsTheSamePlayerOnTheNextRun) {
         ASSERT_TRUE(game.Start("emberwild", {"--headless", "--seconds", "1", "--verbose", "--data-dir", data.path.string()}));
         ASSERT_EQ(game.WaitExit(30.0), 0) << game.Output();
         const std::string summary = SummaryOf(game);
-        // Later keys follow it on the line.
-        EXPECT_NE((summary + " ").find(" login=ok "), std::string::npos) << summary;
+        ASSERT_GE(summary.size(), 9u) << game.Output();
+        // Keys added later follow it, so the value is the whole word up to the next key or the end.
+        const auto login = summary.find(" login=");
+        ASSERT_NE(login, std::string::npos) << summary;
+        EXPECT_EQ(summary.substr(login, summary.find(' ', login + 1) - login), " login=ok") << summary;
         // The backend made the player on the first run and knew it on the second.
         EXPECT_EQ(game.Output().find("(new)") != std::string::npos, run == 0) << game.Output();
         EXPECT_NE(game.Output().find("[MenuManager] - Logged in as player"), std::string::npos) << game.Output();

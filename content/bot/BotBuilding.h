@@ -1,0 +1,76 @@
+#pragma once
+// The bot's builder: with a building plan in the hotbar and the materials in the inventory, it
+// equips the plan, opens the building menu with the attack button, picks a foundation, turns until
+// the preview is green and places it, then picks a wall and places it on the foundation's edge. It
+// plays only through the on-screen controls and then hands the device back to the wandering bot.
+#include "engine/core/Component.h"
+#include "engine/math/MathTypes.h"
+
+#include <optional>
+#include <string>
+
+namespace ew::content {
+
+class BotBuilding final : public Component {
+public:
+    enum class Step : int {
+        Waiting,   // for the island and a player that has settled
+        Equip,     // tap the plan's hotbar slot
+        Aim,       // look down at the ground ahead
+        OpenMenu,  // attack with the plan in hand
+        Category,  // tap the piece's category
+        Piece,     // tap the piece
+        Place,     // turn until the preview is green, then tap Place
+        Placed,    // wait for the master client to create it
+        NextPiece, // leave build mode: the menu opens again
+        Finish,    // leave build mode and close the menu
+        LookUp,    // look at what it built
+        Done,
+    };
+
+    // Busy: the wandering bot keeps its fingers off the screen.
+    bool Busy() const { return m_Step != Step::Waiting && m_Step != Step::Done; }
+    Step CurrentStep() const { return m_Step; }
+    int Built() const { return m_Built; }
+    // Why it stopped without building both pieces; empty while it has not.
+    const std::string& GaveUp() const { return m_GaveUp; }
+
+protected:
+    void Update() override;
+
+private:
+    void Go(Step step);
+    void Stop(std::string why);
+    bool HasMaterials() const;
+    bool CanTap() const;
+    bool TapObject(const std::string& objectName);
+    bool TapHotbarPlan();
+    void Drag(Vector2 pixels);
+    void LiftFingers();
+    std::optional<Vector2> CenterOf(const std::string& objectName) const;
+    std::optional<Vector2> LookSpot() const;
+    float CameraPitch() const;
+    // Drags the look toward that pitch (degrees, down positive); true once it is there.
+    bool LookToPitch(float target);
+
+    Step m_Step = Step::Waiting;
+    float m_InStep = 0.f;     // seconds in the current step
+    float m_Playing = 0.f;    // seconds the device has had a player on screen
+    int m_Built = 0;          // pieces it saw created
+    int m_PieceIndex = 0;     // the piece it is at: the foundation, then the wall
+    int m_TallyBefore = 0;
+    int m_TapFrames = -1;     // frames the tapping finger has been down; -1 when up
+    double m_LastTap = -1.0;  // game time of the last tap
+    bool m_LookDown = false;  // the look finger is on the screen
+    Vector2 m_LookAt{0.f};
+    float m_RedFor = 0.f;     // seconds the preview has been red
+    float m_GreenFor = 0.f;   // and green
+    bool m_ClosingMenu = false;
+    int m_Retries = 0;        // taps on Place that made nothing
+    std::string m_GaveUp;
+};
+
+// Put beside the wandering bot, on its object.
+BotBuilding& StartBotBuilding(Component& bot);
+
+} // namespace ew::content

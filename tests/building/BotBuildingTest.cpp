@@ -1,0 +1,48 @@
+// The bot on the island, playing a room's second device through its on-screen controls, builds a
+// foundation and a wall that the master client creates for both devices.
+#include "content/bot/BotBuilding.h"
+#include "content/bot/PlayerBot.h"
+#include "game/building/PlacementTally.h"
+#include "game/core/GUIController.h"
+#include "game/core/MonoSingleton.h"
+#include "game/items/ItemContainer.h"
+#include "net/client/NetworkView.h"
+#include "slice/SliceFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace ew::building_test {
+namespace {
+
+int PlacedOn(App& app, const std::string& name) {
+    int n = 0;
+    for (auto* view : app.Scenes().ActiveScene().FindComponents<net::NetworkView>())
+        if (view->TemplatePath() == "Placement/" + name) ++n;
+    return n;
+}
+
+TEST(BotBuilding, BuildsAFoundationAndAWallThroughTheMaster) {
+    slice::SliceRoom s(2);
+    ASSERT_TRUE(s.Enter(0));
+    ASSERT_TRUE(s.Enter(1));
+    content::PlayerBot& bot = content::StartPlayerBot(s.Device(1), 5);
+    const auto* builder = bot.GetComponent<content::BotBuilding>();
+    ASSERT_NE(builder, nullptr);
+    ASSERT_TRUE(s.StepUntil([&] { return builder->CurrentStep() == content::BotBuilding::Step::Done; }, 60.f));
+    EXPECT_EQ(builder->GaveUp(), "");
+    EXPECT_EQ(builder->Built(), 2);
+    EXPECT_EQ(game::PlacementTally::Of(s.Device(1)).placed, 2);
+    EXPECT_EQ(game::PlacementTally::Of(s.Device(0)).placed, 0);
+    s.room.Settle();
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(PlacedOn(s.Device(i), "Foundation"), 1) << "device " << i;
+        EXPECT_EQ(PlacedOn(s.Device(i), "Wall"), 1) << "device " << i;
+    }
+    // Paid from the bot's own inventory: its wood went down by a foundation and a wall.
+    auto* gui = game::MonoSingleton<game::GUIController>::Instance(s.Device(1));
+    ASSERT_NE(gui, nullptr);
+    EXPECT_EQ(gui->FindContainer("Inventory")->GetItemCount("Wood"), 30 - 6 - 4);
+}
+
+} // namespace
+} // namespace ew::building_test
