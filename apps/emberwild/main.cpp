@@ -4,6 +4,8 @@
 // the device leaves the room and says what it saw.
 #include "apps/emberwild/DataFolder.h"
 #include "apps/emberwild/EmbeddedRoomService.h"
+#include "content/bot/BotFighting.h"
+#include "content/bot/FightTally.h"
 #include "content/bot/LifeTally.h"
 #include "content/bot/PlayerBot.h"
 #include "content/bot/PlayerTally.h"
@@ -338,8 +340,15 @@ int main(int argc, char** argv) {
     ew::content::RequestRoom(app, room);
     ew::content::PlayerTally& tally = ew::content::StartPlayerTally(app);
     ew::content::LifeTally& life = ew::content::StartLifeTally(app);
+    ew::content::FightTally& fights = ew::content::StartFightTally(app);
     const uint32_t botSeed = static_cast<uint32_t>(app.GetRandom().NextBits());
-    ew::content::PlayerBot* playerBot = bot ? &ew::content::StartPlayerBot(app, botSeed) : nullptr;
+    // The bot plays through the controls and fights with what it starts with.
+    auto startBot = [&] {
+        ew::content::PlayerBot& started = ew::content::StartPlayerBot(app, botSeed);
+        ew::content::StartBotFighting(started);
+        return &started;
+    };
+    ew::content::PlayerBot* playerBot = bot ? startBot() : nullptr;
     app.Scenes().LoadSceneNow(ew::content::kMenuSceneIndex);
     Say(fmt::format("emberwild: '{}' enters room '{}' on {}", nickname, room,
                     embedded ? "the room service inside this process" : server));
@@ -365,7 +374,8 @@ int main(int argc, char** argv) {
                         tally.OthersMoved(), frames) +
             fmt::format(" health={:.1f} stamina={:.1f} hunger={:.1f} thirst={:.1f} deaths={}", vitals.health,
                         vitals.stamina, vitals.hunger, vitals.thirst, life.Deaths()) +
-            fmt::format(" login={}", LoginOutcome(app)));
+            fmt::format(" login={}", LoginOutcome(app)) +
+            fmt::format(" swings={} hits={}", fights.Swings(), fights.Hits()));
         return entered ? 0 : 1;
     };
 
@@ -375,7 +385,7 @@ int main(int argc, char** argv) {
         return *exitCode;
     }
 
-    if (!playerBot) playerBot = &ew::content::StartPlayerBot(app, botSeed);
+    if (!playerBot) playerBot = startBot();
     StopSignals stop;
     const auto started = SteadyClock::now();
     auto last = started, lastStatus = started;
