@@ -35,11 +35,6 @@ float RayImpact::GetImpulseAtDistance(float distance, float maxDistance) const {
     return m_MaxImpulse * m_DistanceCurve.Evaluate(std::clamp(distance, 0.f, maxDistance) / maxDistance);
 }
 
-void FPHitscan::Awake() {
-    FPWeaponBase::Awake();
-    m_MinTimeBetweenShots = MinTimeBetweenShots();
-}
-
 float FPHitscan::MinTimeBetweenShots() const {
     switch (m_FireMode) {
     case ET::FireMode::Burst: return m_BurstDuration + m_BurstPause;
@@ -74,7 +69,7 @@ void FPHitscan::On_Draw(std::shared_ptr<SavableItem> item) {
 bool FPHitscan::TryAttackOnce(Camera& camera) {
     const double now = Time().Time();
     if (now < m_NextTimeCanFire || !CanBeUsed()) return false;
-    m_NextTimeCanFire = now + m_MinTimeBetweenShots;
+    m_NextTimeCanFire = now + MinTimeBetweenShots();
     if (m_FireMode == ET::FireMode::Burst) StartRoutine(C_Burst(Ref<Camera>(camera)));
     else Shoot(camera);
     return true;

@@ -56,7 +56,7 @@ public:
     ShellSpawnMethod m_ShellSpawnMethod = ShellSpawnMethod::Auto;
     Ref<WeaponManager> m_WeaponManager; // found among the parents when not set
 
-    // Seconds from one shot (or burst) to the next, as the fire mode makes it.
+    // Seconds from one shot (or burst) to the start of the next, as the fire mode makes it.
     float MinTimeBetweenShots() const;
     double NextTimeCanFire() const { return m_NextTimeCanFire; }
     // Rounds left in the magazine; none for a gun whose item has no magazine.
@@ -71,16 +71,12 @@ public:
     // The direction of one ray: the camera's forward turned by a random spread.
     Vector3 SpreadDirection(const Camera& camera, float spread);
 
-protected:
-    void Awake() override;
-
 private:
     Routine C_Burst(Ref<Camera> camera);
     void Shoot(Camera& camera);
     void ShootRay(const Camera& camera);
     WeaponManager* Manager() const;
 
-    float m_MinTimeBetweenShots = 0.22f;
     double m_NextTimeCanFire = 0.0;
 };
 

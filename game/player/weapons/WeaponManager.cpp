@@ -130,11 +130,12 @@ void WeaponManager::EquipWeaponRPC(std::int32_t i) {
         return;
     }
     Animator* body = animator.Get();
-    if (body && body->HasParameter("Weapon", AnimatorParameterType::Int)) body->SetInteger("Weapon", i + 1);
+    const bool animated = body && body->HasParameter("Weapon", AnimatorParameterType::Int);
+    if (animated) body->SetInteger("Weapon", i + 1);
     WeaponID = i;
     // The weapon changes hands with the body's animation; a body without one changes at once,
     // and empty hands need no animation.
-    if (i == -1 || !body) ChangeWeapon();
+    if (i == -1 || !animated) ChangeWeapon();
 }
 
 void WeaponManager::FireAnimRPC() {
