@@ -41,24 +41,24 @@ void HeldItemPose::LateUpdate() {
     const std::string_view state = animator->CurrentStateName();
     const float t = animator->CurrentStateTime();
     Vector3 position = glm::mix(m_RestPosition, m_AimPosition, m_Aimed);
-    Vector3 angles(0.f);
+    Vector3 angles = glm::mix(m_RestAngles, m_AimAngles, m_Aimed);
     if (state == kDraw) {
         const float k = std::clamp(t / 0.5f, 0.f, 1.f);
         position.y -= 0.35f * (1.f - k) * (1.f - k);
-        angles.x = 40.f * (1.f - k);
+        angles.x += 40.f * (1.f - k);
     } else if (state == kHolster) {
         const float k = std::clamp(t / 0.4f, 0.f, 1.f);
         position.y -= 0.35f * k * k;
-        angles.x = 40.f * k;
+        angles.x += 40.f * k;
     } else if (state == kSwingHit || state == kSwingMiss) {
         // Raised back, then down and across; the blow lands a third of the way in.
         const float k = std::clamp(t / 0.6f, 0.f, 1.f);
         const float arc = k < 0.25f ? -k / 0.25f : (k < 0.5f ? -1.f + 2.5f * (k - 0.25f) / 0.25f : 1.5f * (1.f - (k - 0.5f) / 0.5f));
-        angles = Vector3(-50.f * arc, -20.f * arc, 15.f * arc);
+        angles += Vector3(50.f * arc, -20.f * arc, 15.f * arc);
         position.z += 0.1f * std::max(arc, 0.f);
     } else if (state == kFire) {
         const float k = std::clamp(t / 0.2f, 0.f, 1.f);
-        angles.x = -12.f * (1.f - k);
+        angles.x -= 12.f * (1.f - k);
         position.z -= 0.06f * (1.f - k);
     }
     model->GetTransform().SetLocalPosition(position);

@@ -28,6 +28,8 @@ public:
     Ref<SceneObject> m_Model;
     Vector3 m_RestPosition{0.f};
     Vector3 m_AimPosition{0.f};
+    Vector3 m_RestAngles{0.f}; // Euler angles of the model at rest
+    Vector3 m_AimAngles{0.f};
 
 protected:
     void Awake() override;

@@ -226,8 +226,8 @@ void ConfigureFirstPerson(SceneObject& object, const HeldKind& kind, int weaponI
     auto& animator = object.AddComponent<Animator>(HeldAnimation());
     if (kind.kind == Kind::Melee || kind.kind == Kind::Tool) object.AddComponent<game::FPMeleeEventHandler>();
 
-    // Held low on the right; aimed weapons come to the middle.
-    const Vector3 rest(0.28f, -0.3f, 0.55f);
+    // Held low on the right, clear of the buttons, leaning away; aimed guns come to the middle.
+    const Vector3 rest(0.2f, -0.22f, 0.6f);
     SceneObject& model = Child(object, "Model", rest);
     AddLook(model, kind.look);
     auto& pose = object.AddComponent<HeldItemPose>();
@@ -235,7 +235,11 @@ void ConfigureFirstPerson(SceneObject& object, const HeldKind& kind, int weaponI
     pose.m_Animator = Ref<Animator>(animator);
     pose.m_Model = Ref<SceneObject>(model);
     pose.m_RestPosition = rest;
-    pose.m_AimPosition = kind.kind == Kind::Gun ? Vector3(0.f, -0.16f, 0.45f) : rest;
+    pose.m_AimPosition = kind.kind == Kind::Gun ? Vector3(0.f, -0.12f, 0.45f) : rest;
+    // Handles stand up and lean forward; guns and bows point ahead.
+    const bool pointsAhead = kind.kind == Kind::Gun;
+    pose.m_RestAngles = pointsAhead ? Vector3(0.f, -4.f, 0.f) : Vector3(35.f, -15.f, -10.f);
+    pose.m_AimAngles = pointsAhead ? Vector3(0.f) : pose.m_RestAngles;
 }
 
 void AddThirdPerson(SceneObject& hand, const HeldKind& kind, game::WeaponManager& weapons, const WeaponSounds& sounds,
