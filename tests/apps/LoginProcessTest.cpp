@@ -41,8 +41,8 @@ TEST(LoginProcessTest, OnItsOwnTheGameLogsInAndIsTheSamePlayerOnTheNextRun) {
         ASSERT_TRUE(game.Start("emberwild", {"--headless", "--seconds", "1", "--verbose", "--data-dir", data.path.string()}));
         ASSERT_EQ(game.WaitExit(30.0), 0) << game.Output();
         const std::string summary = SummaryOf(game);
-        ASSERT_GE(summary.size(), 9u) << game.Output();
-        EXPECT_EQ(summary.substr(summary.size() - 9), " login=ok") << summary;
+        // Keys added later follow it on the line.
+        EXPECT_NE((summary + " ").find(" login=ok "), std::string::npos) << summary;
         // The backend made the player on the first run and knew it on the second.
         EXPECT_EQ(game.Output().find("(new)") != std::string::npos, run == 0) << game.Output();
         EXPECT_NE(game.Output().find("[MenuManager] - Logged in as player"), std::string::npos) << game.Output();

@@ -124,10 +124,9 @@ TEST(WeaponGun, EveryShotTakesARoundIsHeardAndAnEmptyMagazineCannotFire) {
     ASSERT_EQ(times.size(), 1u);
     EXPECT_EQ(gun.RoundsLeft(), 1);
     // Creatures that listen for gunfire hear where it came from and who fired.
-    const std::shared_ptr<game::Gunshot> shot = audio.LastGunshot.Get();
-    ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(shot->Position, gun.GetTransform().Position());
-    EXPECT_EQ(shot->Player.Get(), &g.Hub(0));
+    const game::Gunshot& shot = audio.LastGunshot.Get();
+    EXPECT_EQ(shot.Position, gun.GetTransform().Position());
+    EXPECT_EQ(shot.Player.Get(), &g.Hub(0));
     g.room.StepSeconds(0.3f);
     EXPECT_TRUE(g.Hub(0).AttackOnce.Try());
     EXPECT_EQ(gun.RoundsLeft(), 0);

@@ -138,7 +138,9 @@ TEST(WeaponNet, WeaponIdsAndSurfacesOutsideTheirRangeAreDroppedWithALogLine) {
         g.room.Settle();
         if (!c.logged.empty()) {
             EXPECT_TRUE(g.room[1].log.Contains(LogLevel::Warning, c.logged));
-            if (c.effect) EXPECT_EQ(CountObjects(g.room[1].app, c.effect), before);
+            if (c.effect) {
+                EXPECT_EQ(CountObjects(g.room[1].app, c.effect), before);
+            }
         } else {
             EXPECT_EQ(g.room[1].log.Count("Dropped"), 0);
             EXPECT_EQ(CountObjects(g.room[1].app, c.effect), before + 1);
