@@ -95,8 +95,7 @@ inline std::shared_ptr<const AnimatorController> BodyAnimation() {
 
 // The player: hub, manager, movement controller (off), a kinematic-capable body, the look root
 // (off) with the camera root below it, the ray-cast manager, and the third-person body (off) with
-// its animation, name label, twelve armour models (only the underwear, the last, shown) and six
-// weapon models in the weapon manager.
+// its animation, name label and twelve armour models (only the underwear, the last, shown).
 inline void BuildBarePlayer(SceneObject& root) {
     Scene& scene = root.GetScene();
     auto& view = root.AddComponent<net::NetworkView>();
@@ -138,6 +137,7 @@ inline void BuildBarePlayer(SceneObject& root) {
     view.AddObserved(manager);
 }
 
+// The same with six plain weapon models in the body's weapon manager.
 inline void BuildPlayer(SceneObject& root) {
     BuildBarePlayer(root);
     auto& manager = *root.GetComponent<PlayerManager>();
