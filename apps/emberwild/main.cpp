@@ -4,7 +4,9 @@
 // the device leaves the room and says what it saw.
 #include "apps/emberwild/DataFolder.h"
 #include "apps/emberwild/EmbeddedRoomService.h"
+#include "content/bot/BotFighting.h"
 #include "content/bot/BotMenu.h"
+#include "content/bot/FightTally.h"
 #include "content/bot/LifeTally.h"
 #include "content/bot/PlayerBot.h"
 #include "content/bot/PlayerTally.h"
@@ -343,8 +345,15 @@ int main(int argc, char** argv) {
     if (!bot) ew::content::RequestRoom(app, room);
     ew::content::PlayerTally& tally = ew::content::StartPlayerTally(app);
     ew::content::LifeTally& life = ew::content::StartLifeTally(app);
+    ew::content::FightTally& fights = ew::content::StartFightTally(app);
     const uint32_t botSeed = static_cast<uint32_t>(app.GetRandom().NextBits());
-    ew::content::PlayerBot* playerBot = bot ? &ew::content::StartPlayerBot(app, botSeed) : nullptr;
+    // The bot plays through the controls and fights with what it starts with.
+    auto startBot = [&] {
+        ew::content::PlayerBot& started = ew::content::StartPlayerBot(app, botSeed);
+        ew::content::StartBotFighting(started);
+        return &started;
+    };
+    ew::content::PlayerBot* playerBot = bot ? startBot() : nullptr;
     if (bot) ew::content::StartBotMenu(app, botSeed, room);
     app.Scenes().LoadSceneNow(ew::content::kMenuSceneIndex);
     Say(fmt::format("emberwild: '{}' enters room '{}' on {}", nickname, room,
@@ -374,7 +383,8 @@ int main(int argc, char** argv) {
             fmt::format(" login={}", LoginOutcome(app)) +
             fmt::format(" rooms_listed={} chat_rx={}", ew::game::LobbyCounters::Of(app).mostRoomsListed,
                         ew::game::ChatCounters::Of(app).received) +
-            fmt::format(" placed={}", ew::game::PlacementTally::Of(app).placed));
+            fmt::format(" placed={}", ew::game::PlacementTally::Of(app).placed) +
+            fmt::format(" swings={} hits={}", fights.Swings(), fights.Hits()));
         return entered ? 0 : 1;
     };
 
@@ -384,7 +394,7 @@ int main(int argc, char** argv) {
         return *exitCode;
     }
 
-    if (!playerBot) playerBot = &ew::content::StartPlayerBot(app, botSeed);
+    if (!playerBot) playerBot = startBot();
     StopSignals stop;
     const auto started = SteadyClock::now();
     auto last = started, lastStatus = started;

@@ -1,6 +1,7 @@
 #include "content/bot/PlayerBot.h"
 
 #include "content/bot/BotBuilding.h"
+#include "content/bot/BotFighting.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
 #include "engine/ui/Ui.h"
@@ -88,6 +89,12 @@ void PlayerBot::Update() {
 
     // A tap lasts two frames: down is seen at the start of one, up at the start of the next.
     if (m_ButtonFinger.down && ++m_ButtonFrames >= 2) Up(m_ButtonFinger);
+
+    if (const BotFighting* fighting = m_Fighting.Get())
+        if (const auto steering = fighting->Steering()) {
+            FollowSteering(steering->stick, Vector2(steering->turn, steering->tilt), dt);
+            return;
+        }
 
     m_Walk.left -= dt;
     if (m_Walk.left <= 0.f) NextWalk();
@@ -219,6 +226,28 @@ bool PlayerBot::TapHotbarSlot() {
     ++m_Tally.hotbarTaps;
     m_Tally.lastHotbarSlot = slot;
     return true;
+}
+
+void PlayerBot::SetFighting(BotFighting& fighting) { m_Fighting = Ref<BotFighting>(fighting); }
+
+void PlayerBot::FollowSteering(const Vector2& stick, const Vector2& drag, float dt) {
+    Up(m_RunFinger);
+    m_Walk = Stroke{Action::Walk, 0.f};
+    m_Walk.direction = stick;
+    if (glm::length(stick) > 0.f) SteerStick();
+    else Up(m_StickFinger);
+    m_Gesture = Stroke{Action::Idle, 0.f};
+    // Long drags start again where the look area is free.
+    if (m_LookFinger.down && glm::length(m_LookFinger.at - m_LookDragStart) > 250.f) Up(m_LookFinger);
+    if (!m_LookFinger.down) {
+        if (auto start = LookStart()) {
+            Down(m_LookFinger, *start);
+            m_LookDragStart = *start;
+        }
+        return;
+    }
+    m_LookPitch += drag.y * dt;
+    MoveTo(m_LookFinger, m_LookFinger.at + drag * dt);
 }
 
 PlayerBot& StartPlayerBot(App& app, std::uint32_t seed) {

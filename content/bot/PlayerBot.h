@@ -21,6 +21,8 @@ class App;
 
 namespace ew::content {
 
+class BotFighting;
+
 class PlayerBot final : public Component {
 public:
     enum class Action : std::uint8_t { Idle, Walk, Look, Jump, Crouch, Hotbar };
@@ -37,6 +39,8 @@ public:
     };
 
     void SetSeed(std::uint32_t seed) { m_Random.SetSeed(seed); }
+    // Its fighting half, which may steer it toward something to hit.
+    void SetFighting(BotFighting& fighting);
     const Tally& Done() const { return m_Tally; }
     // Playing: the device has a local player and its controls are on screen.
     bool IsPlaying() const { return m_Playing; }
@@ -74,6 +78,8 @@ private:
     void MoveTo(Finger& finger, Vector2 at);
     void Up(Finger& finger);
     void LiftAll();
+    // Walks and turns as the fighting half asks.
+    void FollowSteering(const Vector2& stick, const Vector2& drag, float dt);
 
     Random m_Random{1};
     Tally m_Tally;
@@ -87,6 +93,8 @@ private:
     Finger m_ButtonFinger{9};
     Finger m_RunFinger{10};
     int m_ButtonFrames = 0; // frames the button finger has been down
+    Ref<BotFighting> m_Fighting;
+    Vector2 m_LookDragStart{0.f};
 };
 
 // Puts a bot on the device, on an object that survives scene changes; the same seed plays the same.

@@ -1,6 +1,7 @@
 #include "content/player/PlayerTemplate.h"
 
 #include "content/player/PlayerVoice.h"
+#include "content/weapons/HeldItems.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/audio/AudioSource.h"
@@ -24,6 +25,7 @@
 #include "game/player/PlayerVitals.h"
 #include "game/player/Ragdoll.h"
 #include "game/player/RaycastManager.h"
+#include "game/player/weapons/WeaponManager.h"
 #include "net/client/NetworkView.h"
 
 namespace ew::content {
@@ -173,6 +175,12 @@ std::shared_ptr<const AnimatorController> PlayerAnimatorController() {
     c->AddState("Shoot", 0.25f, arms, false, "Hold");
     c->AddTriggerTransition("Fire", "Shoot");
     c->AddTransition("Aim", AnimatorCondition::If, 0.f, "Aiming");
+    // A new weapon changes hands a moment into the swap.
+    const int swap = c->AddLayer("Weapon Swap", 1.f);
+    c->AddState("Holding", 1.f, swap, true);
+    c->AddState("Swap", 0.4f, swap, false, "Holding");
+    c->AddEvent("Swap", 0.2f, game::WeaponManager::kChangeWeaponEvent);
+    c->AddTransition("Weapon", AnimatorCondition::Changed, 0.f, "Swap");
     return c;
 }
 
@@ -230,6 +238,7 @@ void BuildPlayer(SceneObject& root) {
     motor.m_Controller = Ref<CharacterController>(capsule);
 
     BuildVitals(root, manager, capsule, model, voice);
+    BuildHeldItems(root, cameraRoot, model, manager);
 }
 
 } // namespace ew::content

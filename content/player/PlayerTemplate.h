@@ -7,8 +7,10 @@
 //                      kinematic rigid body, ray-cast manager
 //     Look Root        mouse look (switched on for the owner only), at eye height
 //       Camera Root    where the world camera is attached on the local player
+//         Held Items   the first-person tools and weapons (see content/weapons/HeldItems.h)
 //     Body             the third-person model with its animator (remote copies only)
 //       <armour>       one model per armour id, the underwear last
+//       Hand Weapons   the weapon models the body holds
 //       Name Label     the owner's nickname over the head
 #include "engine/core/ObjectTemplates.h"
 

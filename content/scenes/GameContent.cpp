@@ -5,6 +5,7 @@
 #include "content/player/PlayerTemplate.h"
 #include "content/scenes/MapScene.h"
 #include "content/scenes/MenuScene.h"
+#include "content/weapons/HeldItems.h"
 #include "engine/core/Core.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/core/RemoteProcedures.h"
@@ -41,6 +42,7 @@ void RegisterGameContent(App& app) {
     app.Scenes().Register(kMapSceneIndex, kMapSceneName, [](Scene& scene) { BuildMapScene(scene); });
     app.Scenes().Register(kOfflineSceneIndex, kOfflineSceneName, [](Scene& scene) { BuildOfflineScene(scene); });
     app.Templates().Register(kPlayerTemplate, [](SceneObject& root) { BuildPlayer(root); });
+    RegisterProjectileTemplates(app);
     if (auto* network = app.Service<net::NetworkService>()) {
         network->SetProcedures(game::RemoteProcedureTable());
         network->Settings().sendRate = kStreamSendRate;

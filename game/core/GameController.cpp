@@ -25,6 +25,7 @@
 #include "game/player/PlayerManager.h"
 #include "game/player/PlayerStats.h"
 #include "game/player/RaycastManager.h"
+#include "game/player/weapons/FPManager.h"
 #include "game/world/TimeOfDay.h"
 
 #include <algorithm>
@@ -197,6 +198,7 @@ void GameController::SpawnPlayer(const Vector3& coords, const Vector3& rotation)
             node.SetLocalRotation(IdentityRotation());
         }
         if (RaycastManager* rays = manager->raycastManager.Get()) rays->SetWorldCamera(camera);
+        if (FPManager* hands = manager->FPManager.Get()) hands->SetWorldCamera(camera);
     }
 
     if (PlayerInputHandler* input = playerInputHandler.Get()) input->SetPlayer(*hub);

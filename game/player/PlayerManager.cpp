@@ -12,6 +12,7 @@
 #include "game/player/PlayerDeathHandler.h"
 #include "game/player/PlayerVitals.h"
 #include "game/player/RaycastManager.h"
+#include "game/player/weapons/WeaponManager.h"
 
 #include <algorithm>
 
@@ -114,9 +115,9 @@ void PlayerManager::InfoRequestRPC(const net::MessageInfo& info) {
     net::NetworkView* view = View();
     const PlayerEventHandler* hub = Player();
     if (!view) return;
-    // No weapon manager yet: the owner holds no weapon and does not aim.
-    const std::int32_t weapon = -1;
-    const bool aim = false;
+    const WeaponManager* weapons = weaponManager.Get();
+    const std::int32_t weapon = weapons ? weapons->WeaponID : -1;
+    const bool aim = weapons && weapons->Aim;
     view->RPC("InfoAcceptRPC", info.sender, hub ? hub->Health.Get() : 0.f, equipmentID, weapon, aim);
 }
 
@@ -131,10 +132,11 @@ void PlayerManager::InfoAcceptRPC(float health, std::vector<bool> equip, std::in
     } else {
         for (std::size_t i = 0; i < equipment.size(); ++i) ShowArmor(i, equip[i]);
     }
-    // Kept for the third-person weapon display, which applies them once it exists (aim only
-    // while a weapon is held).
-    m_ReceivedWeapon = weapon;
-    m_ReceivedAim = aim;
+    // As the owner's own weapon procedures would (aim only while a weapon is held).
+    if (WeaponManager* weapons = weaponManager.Get()) {
+        weapons->EquipWeaponRPC(weapon);
+        weapons->SetAimRPC(aim);
+    }
 }
 
 void PlayerManager::Respawn() {

@@ -19,12 +19,14 @@ class Text;
 namespace ew::game {
 
 class CCDrivenController;
+class FPManager;
 class GameController;
 class MouseLook;
 class PlayerDeathHandler;
 class PlayerStats;
 class PlayerVitals;
 class RaycastManager;
+class WeaponManager;
 
 class PlayerManager : public PlayerBehaviour, public net::InstantiateObserver, public net::StreamObserver {
 public:
@@ -43,6 +45,10 @@ public:
     // The third-person body: switched on for remote copies only.
     Ref<SceneObject> characterModel;
     Ref<RaycastManager> raycastManager;
+    // The first-person hands; the game controller hands it the world camera.
+    Ref<game::FPManager> FPManager;
+    // The weapon the body holds and the effects of its use, on every copy.
+    Ref<WeaponManager> weaponManager;
     // Keeps the hub's defense; the game controller attaches it at each spawn.
     Ref<PlayerStats> playerStats;
     // Respawns the owner; lets a remote copy fall limp.
@@ -66,11 +72,6 @@ public:
 
     // True on the owner's device; fixed when the object is created.
     bool IsOwner() const { return m_IsOwner; }
-    // The weapon and aim last received from the owner. The third-person weapon display applies
-    // them once it exists; until then they are only kept.
-    std::int32_t ReceivedWeapon() const { return m_ReceivedWeapon; }
-    bool ReceivedAim() const { return m_ReceivedAim; }
-
     // Owner: an armour piece was put on or taken off (id 11: the underwear shown or hidden).
     // Tells every other player, then records it. The owner's own models are left alone.
     void EquipArmor(std::int32_t i, bool equip);
@@ -97,8 +98,6 @@ private:
     void ShowArmor(std::size_t i, bool shown);
 
     bool m_IsOwner = false;
-    std::int32_t m_ReceivedWeapon = -1;
-    bool m_ReceivedAim = false;
 };
 
 } // namespace ew::game

@@ -28,6 +28,7 @@
 #include "game/player/PlayerStats.h"
 #include "game/player/RaycastManager.h"
 #include "game/rooms/MultiplayerConnector.h"
+#include "game/player/weapons/WeaponManager.h"
 #include "game/world/TimeOfDay.h"
 #include "testkit/net/TestRoom.h"
 
@@ -46,6 +47,7 @@ using game::PlayerManager;
 inline constexpr const char* kPlayerTemplate = "TestPlayer";
 inline constexpr const char* kBagTemplate = "TestBag";
 inline constexpr int kArmourModels = 12;
+inline constexpr int kWeaponModels = 6;
 
 // A player save that remembers what it was handed.
 class FakeSave : public Component, public game::PlayerSaveLink {
@@ -93,8 +95,8 @@ inline std::shared_ptr<const AnimatorController> BodyAnimation() {
 
 // The player: hub, manager, movement controller (off), a kinematic-capable body, the look root
 // (off) with the camera root below it, the ray-cast manager, and the third-person body (off) with
-// its animation, name label and twelve armour models, only the underwear (the last) shown.
-inline void BuildPlayer(SceneObject& root) {
+// its animation, name label and twelve armour models (only the underwear, the last, shown).
+inline void BuildBarePlayer(SceneObject& root) {
     Scene& scene = root.GetScene();
     auto& view = root.AddComponent<net::NetworkView>();
     root.AddComponent<game::PlayerEventHandler>();
@@ -133,6 +135,18 @@ inline void BuildPlayer(SceneObject& root) {
         manager.equipment.emplace_back(armour);
     }
     view.AddObserved(manager);
+}
+
+// The same with six plain weapon models in the body's weapon manager.
+inline void BuildPlayer(SceneObject& root) {
+    BuildBarePlayer(root);
+    auto& manager = *root.GetComponent<PlayerManager>();
+    auto& weapons = root.AddComponent<game::WeaponManager>();
+    for (int i = 0; i < kWeaponModels; ++i) {
+        SceneObject& weapon = root.GetScene().CreateObject("Weapon" + std::to_string(i), manager.characterModel.Get());
+        weapons.weapons.emplace_back(weapon.AddComponent<game::WeaponBase>());
+    }
+    manager.weaponManager = Ref<game::WeaponManager>(weapons);
 }
 
 inline void BuildBag(SceneObject& root) {

@@ -13,8 +13,8 @@
 
 namespace ew::gamefixture {
 
-inline void BuildLivingPlayer(SceneObject& root) {
-    BuildPlayer(root);
+// The parts that live and die, on a player already built.
+inline void AddLife(SceneObject& root) {
     auto& manager = *root.GetComponent<PlayerManager>();
     manager.playerVitals = Ref<game::PlayerVitals>(root.AddComponent<game::PlayerVitals>());
 
@@ -29,6 +29,11 @@ inline void BuildLivingPlayer(SceneObject& root) {
     death.m_CollidersToDisable = {Ref<Collider>(box)};
     death.m_Ragdoll = Ref<game::Ragdoll>(manager.characterModel->AddComponent<game::Ragdoll>());
     manager.playerDeathHandler = Ref<game::PlayerDeathHandler>(death);
+}
+
+inline void BuildLivingPlayer(SceneObject& root) {
+    BuildPlayer(root);
+    AddLife(root);
 }
 
 inline constexpr const char* kCreatureTemplate = "TestBoar";

@@ -85,8 +85,8 @@ TEST(PlayerManager, ALateJoinerSeesTheOwnersArmourAndHealthAtOnce) {
     EXPECT_EQ(ShownArmour(*copy), worn);
     EXPECT_EQ(copy->equipmentID, worn);
     EXPECT_FLOAT_EQ(HubOf(*copy).Health.Get(), 42.f);
-    EXPECT_EQ(copy->ReceivedWeapon(), -1); // the owner holds no weapon
-    EXPECT_FALSE(copy->ReceivedAim());
+    EXPECT_EQ(copy->weaponManager->WeaponID, -1); // the owner holds no weapon
+    EXPECT_FALSE(copy->weaponManager->Aim);
 
     // The joiner's own player, seen by the one who was there first, wears only the underwear.
     PlayerManager* back = g.CopyOf(0, 1);
@@ -140,9 +140,10 @@ TEST(PlayerManager, ArmourThatDoesNotFitTheBodyIsDroppedWithALogLine) {
         EXPECT_EQ(copy.equipmentID, c.shown);
         EXPECT_FLOAT_EQ(HubOf(copy).Health.Get(), c.health);
     }
-    // The weapon and aim of the full answer are kept for the weapon display.
-    EXPECT_EQ(copy.ReceivedWeapon(), 4);
-    EXPECT_TRUE(copy.ReceivedAim());
+    // The weapon and aim of the full answer go to the body's weapon display.
+    EXPECT_EQ(copy.weaponManager->WeaponID, 4);
+    EXPECT_TRUE(copy.weaponManager->Aim);
+    EXPECT_EQ(copy.weaponManager->ShownWeapon(), copy.weaponManager->weapons[4].Get());
 
     // The owner's own call with an id it has no model for sends nothing.
     g.room[1].log.Clear();

@@ -1,0 +1,176 @@
+#include "content/bot/BotFighting.h"
+
+#include "content/bot/PlayerBot.h"
+#include "content/scenes/GameControls.h"
+#include "engine/core/Core.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Ui.h"
+#include "game/core/GameStatics.h"
+#include "game/core/PlayerEventHandler.h"
+#include "game/core/RaycastData.h"
+#include "game/items/Hotbar.h"
+#include "game/items/SavableItem.h"
+#include "game/items/Slot.h"
+
+#include <cmath>
+
+namespace ew::content {
+namespace {
+
+constexpr float kSwingEvery = 0.9f;   // a little over the slowest tool's pause
+constexpr float kSlotTapEvery = 2.f;
+constexpr float kTurnGain = 6.f;      // pixels per second of drag per degree off
+constexpr float kMaxTurn = 320.f;
+constexpr int kSwingsAtOneSpot = 4;
+constexpr float kWanderFor = 8.f;
+constexpr float kGiveUpAfter = 12.f;
+
+std::optional<Vector2> CenterOf(App& app, const std::string& objectName) {
+    SceneObject* o = app.Scenes().ActiveScene().FindObject(objectName);
+    auto* node = o ? o->GetComponent<RectNode>() : nullptr;
+    if (!node || !o->ActiveInHierarchy()) return std::nullopt;
+    return node->ScreenCenter();
+}
+
+} // namespace
+
+void BotFighting::OnDisable() {
+    if (m_FingerDown && GetApp().Service<Input>()) GetInput(GetApp()).EndTouch(12, m_FingerAt);
+    m_FingerDown = false;
+    m_Steering.reset();
+}
+
+void BotFighting::Tap(const Vector2& at) {
+    if (m_FingerDown) return;
+    m_FingerDown = GetInput(GetApp()).BeginTouch(12, at);
+    m_FingerAt = at;
+    m_FingerFrames = 0;
+}
+
+void BotFighting::Update() {
+    // A tap lasts two frames, as the walking half's do.
+    if (m_FingerDown && ++m_FingerFrames >= 2) {
+        GetInput(GetApp()).EndTouch(12, m_FingerAt);
+        m_FingerDown = false;
+    }
+    game::PlayerEventHandler* player = game::GameStatics::Of(GetApp()).LocalPlayer.Get();
+    if (!player || player->Health.Get() <= 0.f || !CenterOf(GetApp(), kLookAreaName)) {
+        m_Steering.reset();
+        return;
+    }
+    if (!HoldStarter()) {
+        m_Steering.reset();
+        return;
+    }
+    Seek();
+    const float now = Time().TimeF();
+    if (now < m_NextSwing || m_FingerDown) return;
+    // At what it faces, or now and then at the air on the way.
+    const bool facing = player->RaycastData.Get() != nullptr;
+    if (auto attack = CenterOf(GetApp(), ControlButtonObject("Attack"))) {
+        Tap(*attack);
+        ++m_Swings;
+        if (facing) ++m_SwingsHere;
+        m_NextSwing = now + (facing ? kSwingEvery : 4.f * kSwingEvery);
+    }
+}
+
+bool BotFighting::HoldStarter() {
+    game::PlayerEventHandler* player = game::GameStatics::Of(GetApp()).LocalPlayer.Get();
+    const std::shared_ptr<game::SavableItem> held = player->EquippedItem.Get();
+    if (held && held->Id() == kStarterItemId) return true;
+    const float now = Time().TimeF();
+    if (now < m_NextSlotTap || m_FingerDown) return false;
+    m_NextSlotTap = now + kSlotTapEvery;
+    auto* hotbar = GetApp().Scenes().ActiveScene().FindFirstComponent<game::Hotbar>();
+    if (!hotbar) return false;
+    for (const Ref<game::Slot>& slot : hotbar->HotbarSlots()) {
+        const game::Slot* s = slot.Get();
+        const std::shared_ptr<game::SavableItem> item = s ? s->CurrentItem() : nullptr;
+        if (!item || item->Id() != kStarterItemId) continue;
+        auto* node = s->GetObject().GetComponent<RectNode>();
+        if (node && s->GetObject().ActiveInHierarchy()) Tap(node->ScreenCenter());
+        return false;
+    }
+    return false;
+}
+
+void BotFighting::Seek() {
+    m_Steering.reset();
+    game::PlayerEventHandler* player = game::GameStatics::Of(GetApp()).LocalPlayer.Get();
+    const float now = Time().TimeF();
+    // A few blows at one spot, then a wander before the next rock.
+    if (now < m_WanderUntil) return;
+    if (m_SwingsHere >= kSwingsAtOneSpot) {
+        m_SwingsHere = 0;
+        m_Target.Reset();
+        m_WanderUntil = now + kWanderFor;
+        return;
+    }
+    // At something to hit: stand still while the blows land.
+    if (player->RaycastData.Get()) {
+        m_TargetSince = now;
+        m_Steering = Approach{};
+        return;
+    }
+    SceneObject* rocks = GetApp().Scenes().ActiveScene().FindObject("Rocks");
+    if (!rocks) return;
+    const Vector3 at = player->GetTransform().Position();
+    const SceneObject* nearest = nullptr;
+    float best = kSeekRange;
+    for (const auto& rock : rocks->Children()) {
+        const float d = glm::length(rock->GetTransform().Position() - at);
+        if (d < best) best = d, nearest = rock.get();
+    }
+    if (!nearest) return;
+    if (nearest != m_Target.Get()) {
+        m_Target = Ref<SceneObject>(const_cast<SceneObject*>(nearest));
+        m_TargetSince = now;
+    } else if (now - m_TargetSince > kGiveUpAfter) {
+        // Out of reach where it lies (down a slope, behind another): wander off instead.
+        m_WanderUntil = now + kWanderFor;
+        m_Target.Reset();
+        return;
+    }
+    // The point of the rock's block nearest the eyes; the bot stops short of the block.
+    const Camera* camera = Camera::Main(GetApp().Scenes().ActiveScene());
+    const Vector3 eye = camera ? camera->GetTransform().Position() : at;
+    const Transform& node = nearest->GetTransform();
+    Vector3 target = node.Position();
+    float stopAt = 1.f;
+    if (const auto* box = nearest->GetComponent<BoxCollider>()) {
+        const Vector3 half = box->Size() * 0.5f;
+        target = node.TransformPoint(glm::clamp(node.InverseTransformPoint(eye), box->Center() - half, box->Center() + half));
+        // Its corner, however it is turned: near enough to reach, never on top of it.
+        stopAt += std::hypot(half.x, half.z) * std::max(node.LossyScale().x, node.LossyScale().z);
+    }
+    const Vector3 toTarget = target - eye;
+    const float level = std::sqrt(toTarget.x * toTarget.x + toTarget.z * toTarget.z);
+    const float wantedPitch = std::atan2(-toTarget.y, std::max(level, 0.1f)) * 57.2958f;
+    Vector3 look = player->LookDirection.Get();
+    const float pitch = std::asin(std::clamp(-look.y, -1.f, 1.f)) * 57.2958f;
+    Vector3 to = nearest->GetTransform().Position() - at;
+    look.y = to.y = 0.f;
+    if (glm::length(look) < 1e-3f || glm::length(to) < 1e-3f) return;
+    look = glm::normalize(look);
+    to = glm::normalize(to);
+    // Positive: the rock lies to the right.
+    const float off = std::atan2(look.z * to.x - look.x * to.z, glm::dot(look, to)) * 57.2958f;
+    Approach approach;
+    approach.turn = std::clamp(off * kTurnGain, -kMaxTurn, kMaxTurn);
+    // Dragging up looks down.
+    approach.tilt = std::clamp((pitch - wantedPitch) * kTurnGain, -kMaxTurn, kMaxTurn);
+    // Up to the rock, or back off it when too near (or on top of it).
+    const bool ahead = std::fabs(off) < 30.f;
+    approach.stick = Vector2(0.f, ahead && best > stopAt ? 0.7f : (best < stopAt - 0.3f ? -0.6f : 0.f));
+    m_Steering = approach;
+}
+
+BotFighting& StartBotFighting(PlayerBot& bot) {
+    BotFighting& fighting = bot.GetObject().AddComponent<BotFighting>();
+    bot.SetFighting(fighting);
+    return fighting;
+}
+
+} // namespace ew::content
