@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
     ew::net::LocalRoomRegistry registry;
     ew::net::RoomServer server(log, transport, registry);
     server.SetProcedures(ew::game::MultiplayerConnector::kAppVersion, ew::game::RemoteProcedureTable());
-    log.Info("Listening on {}:{} (protocol {})", bind, transport.Port(), ew::net::kProtocolVersion);
+    log.Info("Listening on {}:{} (protocol {}, tick {} ms, receive buffer {} kB)", bind, transport.Port(),
+             ew::net::kProtocolVersion, tickMs, transport.ReceiveBufferBytes() / 1024);
 
     const char* keyVariable = std::getenv(ew::services::TicketKey::kEnvironmentVariable);
     auto ticketKey = ew::services::ReadTicketKeySetting(backendOptions.ticketKeyFile, keyVariable, error);
@@ -187,6 +188,8 @@ int main(int argc, char** argv) {
     double nextStats = statsInterval;
     ew::net::ServerStats last{};
     double lastAt = 0.0, lastCpu = CpuSeconds();
+    std::uint64_t lastDatagrams = 0;
+    double lastBehindAt = -1e9;
     for (;;) {
         signalfd_siginfo info{};
         if (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
@@ -199,6 +202,9 @@ int main(int argc, char** argv) {
         const bool behind = transport.Wait(server, tickMs > 0 ? 0 : 5) >= settings.maxEventsPerPoll;
         const double now = Seconds(start);
         server.Update(now);
+        // Shed from a tick that could not take in everything until a second has passed without one.
+        if (behind) lastBehindAt = now;
+        server.SetShedding(now - lastBehindAt < 1.0);
         transport.Flush();
         if (now >= nextStats) {
             const ew::net::ServerStats s = server.Stats();
@@ -206,10 +212,12 @@ int main(int argc, char** argv) {
             const double cpu = CpuSeconds();
             const Resident memory = ResidentMemory();
             log.Info("stats: connections={} rooms={} players={} in/s={:.0f} out/s={:.0f} dropped={} cpu={:.1f}% "
-                     "rss_kb={} rss_now_kb={} slow_readers={} full_ticks={}",
+                     "rss_kb={} rss_now_kb={} slow_readers={} full_ticks={} datagrams_out/s={:.0f} shed={}",
                      s.connections, s.rooms, s.players, (s.messagesIn - last.messagesIn) / span,
                      (s.messagesOut - last.messagesOut) / span, s.dropped, 100.0 * (cpu - lastCpu) / span,
-                     memory.peakKb, memory.nowKb, s.slowReaders, transport.FullPolls());
+                     memory.peakKb, memory.nowKb, s.slowReaders, transport.FullPolls(),
+                     static_cast<double>(transport.DatagramsSent() - lastDatagrams) / span, s.shed);
+            lastDatagrams = transport.DatagramsSent();
             last = s;
             lastAt = now;
             lastCpu = cpu;

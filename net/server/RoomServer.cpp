@@ -25,6 +25,7 @@ struct RoomServer::StreamedView {
     std::int32_t viewId = 0;
     std::int32_t lastSequence = 0;
     bool streamed = false;
+    std::uint64_t relayedInTick = 0; // the server tick of its last relayed update
 };
 
 struct RoomServer::Connection {
@@ -542,6 +543,7 @@ void RoomServer::PublishListing(Room& room) {
 
 void RoomServer::Update(double now) {
     m_Now = now;
+    ++m_Tick;
     // Connections that never greet hold a slot for nothing.
     while (!m_Ungreeted.empty() && now - m_Ungreeted.front().connectedAt > m_Limits.greetingTimeout) {
         const Ungreeted due = m_Ungreeted.front();
@@ -565,6 +567,18 @@ void RoomServer::Update(double now) {
         SendRoomList(key.first, key.second, members);
     }
     DropSlowReaders();
+}
+
+void RoomServer::SetShedding(bool on) {
+    if (on == m_Shedding) return;
+    m_Shedding = on;
+    if (on) {
+        m_ShedAtStart = m_Stats.shed;
+        m_Log.Warning("Behind: a tick's traffic did not fit in the tick; each view's stream is relayed at most once "
+                      "per tick until the server catches up");
+    } else {
+        m_Log.Info("Caught up: {} stream updates were not relayed while behind", m_Stats.shed - m_ShedAtStart);
+    }
 }
 
 // ---- rooms
@@ -918,8 +932,13 @@ void RoomServer::RelayStream(Connection& c, std::span<const std::uint8_t> bytes,
                                                     static_cast<std::uint32_t>(view->lastSequence)) <= 0)
         return Drop(c, fmt::format("stream for view {} with sequence {}, not newer than {}", stream.viewId,
                                    stream.sequence, view->lastSequence));
+    if (m_Shedding && view->relayedInTick == m_Tick) {
+        ++m_Stats.shed;
+        return;
+    }
     view->streamed = true;
     view->lastSequence = stream.sequence;
+    view->relayedInTick = m_Tick;
     SendToRoom(room, Share(StreamDataFrom(c.actor, bytes, stream)), c.id, Channel::Unreliable);
 }
 

@@ -49,6 +49,7 @@ struct ServerStats {
     std::uint64_t bytesOut = 0;
     std::uint64_t dropped = 0;     // refused client messages
     std::uint64_t slowReaders = 0; // connections dropped for not taking what was sent to them
+    std::uint64_t shed = 0;        // stream updates not relayed while the server was behind
 };
 
 class RoomServer final : public ServerEvents {
@@ -74,6 +75,13 @@ public:
     // tick: it looks only at what waits for a deadline, not at every connection. `now` in seconds,
     // steadily increasing.
     void Update(double now);
+
+    // Load shedding, for a server that cannot take in a tick's traffic within the tick: while on,
+    // each view's stream is relayed at most once per tick (between two Updates) and the further
+    // updates of that view in the same tick are dropped and counted, since the view's next update
+    // replaces them anyway. Reliable traffic is never shed.
+    void SetShedding(bool on);
+    bool Shedding() const { return m_Shedding; }
 
     ServerStats Stats() const;
     const ServerLimits& Limits() const { return m_Limits; }
@@ -152,6 +160,9 @@ private:
     RoomRegistry& m_Registry;
     ServerLimits m_Limits;
     double m_Now = 0.0;
+    std::uint64_t m_Tick = 1; // Updates so far, from 1
+    bool m_Shedding = false;
+    std::uint64_t m_ShedAtStart = 0;
 
     std::unordered_map<ConnectionId, std::unique_ptr<Connection>> m_Connections;
     std::map<std::pair<std::string, std::string>, std::unique_ptr<Room>> m_Rooms; // (app, name)

@@ -26,6 +26,7 @@ struct RawMember : ClientEvents {
             EXPECT_EQ(channel, Channel::Unreliable);
             streams.emplace_back(bytes.begin(), bytes.end());
         }
+        if (PeekMessageType(bytes) == MsgType::RpcCall) ++calls;
     }
     void OnTransportDisconnected(DisconnectCause) override {}
 
@@ -43,6 +44,7 @@ struct RawMember : ClientEvents {
     RoomRig& rig;
     std::unique_ptr<LoopbackClientTransport> transport;
     std::vector<Bytes> streams;
+    int calls = 0;
 };
 
 Bytes StreamBytes(std::int32_t view, std::int32_t sequence, ValueArray values) {
@@ -253,4 +255,36 @@ TEST(StreamRelay, TheScanTakesExactlyWhatTheDecoderTakes) {
     // Both verdicts were reached many times, so the comparison saw both sides.
     EXPECT_GT(accepted, 100u);
     EXPECT_GT(refused, 1000u);
+}
+
+TEST(StreamRelay, WhileSheddingEachViewIsRelayedOncePerTickAndCallsStillPass) {
+    StreamRoom room;
+    ew::LogCapture log(room.rig.serverLog);
+    auto twoUpdatesInOneTick = [&](std::int32_t first) {
+        room.ann.transport->Send(Channel::Unreliable, StreamBytes(StreamRoom::kAnnView, first, PlayerValues()));
+        room.ann.transport->Send(Channel::Unreliable, StreamBytes(StreamRoom::kAnnView, first + 1, PlayerValues()));
+        room.bob.transport->Send(Channel::Unreliable, StreamBytes(StreamRoom::kBobView, first, PlayerValues()));
+        room.Send(room.ann, EncodeMessage(msg::Rpc{StreamRoom::kAnnView, "DisplayMessageRPC", RpcTarget::Others, 0,
+                                                   false, {Value("still here")}}));
+    };
+    twoUpdatesInOneTick(1);
+    EXPECT_EQ(room.cid.streams.size(), 3u);
+
+    room.rig.server.SetShedding(true);
+    EXPECT_EQ(log.Count("Behind:"), 1);
+    twoUpdatesInOneTick(3);
+    EXPECT_EQ(room.cid.streams.size(), 5u); // Ann's first of the tick and Bob's
+    EXPECT_EQ(room.rig.server.Stats().shed, 1u);
+    // The next tick relays Ann's view again: what was shed does not count as relayed.
+    room.Send(room.ann, StreamBytes(StreamRoom::kAnnView, 5, PlayerValues()), Channel::Unreliable);
+    EXPECT_EQ(room.cid.streams.size(), 6u);
+    EXPECT_EQ(log.Count("not newer"), 0);
+
+    room.rig.server.SetShedding(false);
+    EXPECT_EQ(log.Count("Caught up: 1 stream updates were not relayed while behind"), 1);
+    twoUpdatesInOneTick(6);
+    EXPECT_EQ(room.cid.streams.size(), 9u);
+    EXPECT_EQ(room.rig.server.Stats().shed, 1u);
+    EXPECT_EQ(room.cid.calls, 3);
+    EXPECT_EQ(log.Count("Dropped message"), 0);
 }
