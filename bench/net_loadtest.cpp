@@ -8,6 +8,9 @@
 // players per core and memory per room; the raw relay's own thread is timed the same way.
 // --first-room N names the rooms from load-N on, so several load processes can share one server;
 // --connect-rate spreads their connections out and --start-at starts their traffic together.
+// --servers HOST:PORT,... spreads the rooms over several entry points (room N goes to the entry N
+// modulo their count): the nodes of one lobby, or servers of their own. The summary lines end with
+// servers=COUNT.
 //
 // --abuse-objects N adds one more room whose master keeps N large objects there and whose
 // --abuse-joiners join and then never read again: what that costs the server, and the other rooms.
@@ -399,7 +402,7 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, const std::function<bool(std::
     return result;
 }
 
-void Print(const char* label, int rooms, int players, const Result& r) {
+void Print(const char* label, int rooms, int players, const Result& r, std::size_t servers) {
     std::string cpu;
     if (r.serverCpu >= 0.0) {
         const double cores = r.serverCpu / r.seconds;
@@ -407,9 +410,9 @@ void Print(const char* label, int rooms, int players, const Result& r) {
                           cores > 0 ? rooms * players / cores : 0.0);
     }
     fmt::print("{}: rooms={} players={} streams_rx={} rpcs_sent={} rpcs_rx={} lost_reliable={} p50_ms={:.2f} "
-               "p99_ms={:.2f} msgs_per_s={:.0f}{}\n",
+               "p99_ms={:.2f} msgs_per_s={:.0f}{} servers={}\n",
                label, rooms, rooms * players, r.totals.streamsRx, r.totals.rpcsSent, r.totals.rpcsRx, r.lost, r.p50,
-               r.p99, static_cast<double>(r.totals.streamsRx + r.totals.rpcsRx) / r.seconds, cpu);
+               r.p99, static_cast<double>(r.totals.streamsRx + r.totals.rpcsRx) / r.seconds, cpu, servers);
 }
 
 } // namespace
@@ -417,6 +420,7 @@ void Print(const char* label, int rooms, int players, const Result& r) {
 int main(int argc, char** argv) {
     CLI::App app{"Load test of the Emberwild room service"};
     std::string server;
+    std::vector<std::string> servers;
     int rooms = 8, players = 8;
     double seconds = 10.0, streamRate = 20.0, rpcRate = 2.0;
     bool baseline = false;
@@ -424,7 +428,11 @@ int main(int argc, char** argv) {
     Pacing pacing;
     int abuseObjects = 0, abuseObjectBytes = 15000, abuseJoiners = 8;
     double abuseFloodSeconds = 0.0, abuseFloodRate = 200.0;
-    app.add_option("--server", server, "Room server as HOST:PORT")->required();
+    auto* one = app.add_option("--server", server, "Room server as HOST:PORT");
+    auto* several = app.add_option("--servers", servers, "Entry points as HOST:PORT,HOST:PORT,...: the rooms spread over them")
+                        ->delimiter(',')
+                        ->excludes(one);
+    one->excludes(several);
     app.add_option("--rooms", rooms, "Rooms")->check(CLI::Range(1, 512))->capture_default_str();
     app.add_option("--players", players, "Bot players per room")->check(CLI::Range(2, 64))->capture_default_str();
     app.add_option("--seconds", seconds, "Seconds of traffic")->check(CLI::PositiveNumber)->capture_default_str();
@@ -465,6 +473,19 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--in-phase", pacing.inPhase, "A room's players send their updates together, not spread out");
     CLI11_PARSE(app, argc, argv);
+    if (!server.empty()) servers = {server};
+    if (servers.empty()) {
+        fmt::print(stderr, "--server or --servers is required\n");
+        return 2;
+    }
+    for (const std::string& entry : servers) {
+        std::string host;
+        std::uint16_t port = 0;
+        if (!ParseHostPort(entry, host, port)) {
+            fmt::print(stderr, "not HOST:PORT: {}\n", entry);
+            return 2;
+        }
+    }
 
     ew::Log log("loadtest");
     log.SetConsole(false);
@@ -474,7 +495,7 @@ int main(int argc, char** argv) {
     if (abuseObjects > 0 || abuseFloodSeconds > 0) {
         abuse = std::make_unique<AbuseRoom>(log, abuseObjects, abuseObjectBytes, abuseJoiners, abuseFloodSeconds,
                                             abuseFloodRate);
-        abuse->Start(server);
+        abuse->Start(servers.front());
         fmt::print("abuse: {} objects of {} bytes kept, {} joiners not reading\n", abuseObjects, abuseObjectBytes,
                    abuseJoiners);
     }
@@ -487,15 +508,19 @@ int main(int argc, char** argv) {
     CpuClock serverClock;
     if (serverPid > 0) serverClock = [serverPid] { return ProcessCpuSeconds(serverPid); };
     const auto startBot = [&](std::size_t i) {
-        return bots[i]->Start(server, static_cast<int>(i % static_cast<std::size_t>(players)));
+        const std::size_t room = static_cast<std::size_t>(firstRoom) + i / static_cast<std::size_t>(players);
+        const std::string& entry = servers[room % servers.size()];
+        if (bots[i]->Start(entry, static_cast<int>(i % static_cast<std::size_t>(players)))) return true;
+        fmt::print(stderr, "cannot connect to {}\n", entry);
+        return false;
     };
     const Result main = Run(bots, startBot, pacing, players, seconds, streamRate, rpcRate, totals, serverClock);
     const long rssDuring = serverPid > 0 ? ResidentKb(serverPid) : -1;
     bots.clear();
-    Print("loadtest", rooms, players, main);
+    Print("loadtest", rooms, players, main, servers.size());
     if (rssBefore >= 0 && rssDuring >= 0)
-        fmt::print("memory: server_rss_kb before={} with_rooms={} per_room_kb={:.1f}\n", rssBefore, rssDuring,
-                   static_cast<double>(rssDuring - rssBefore) / rooms);
+        fmt::print("memory: server_rss_kb before={} with_rooms={} per_room_kb={:.1f} servers={}\n", rssBefore,
+                   rssDuring, static_cast<double>(rssDuring - rssBefore) / rooms, servers.size());
     if (!main.allJoined) fmt::print(stderr, "only {} of {} bots got into their rooms\n", main.totals.joined, total);
 
     if (baseline) {
@@ -525,10 +550,11 @@ int main(int argc, char** argv) {
         relay.join();
         fmt::print("baseline relay: datagrams_out={} over the whole run\n", host->totalSentPackets);
         enet_host_destroy(host);
-        Print("baseline", rooms, players, base);
+        Print("baseline", rooms, players, base, 1);
         const double mainRate = static_cast<double>(main.totals.streamsRx + main.totals.rpcsRx) / main.seconds;
         const double baseRate = static_cast<double>(base.totals.streamsRx + base.totals.rpcsRx) / base.seconds;
-        fmt::print("ratio: server/baseline message rate = {:.1f}%\n", baseRate > 0 ? 100.0 * mainRate / baseRate : 0.0);
+        fmt::print("ratio: server/baseline message rate = {:.1f}% servers={}\n",
+                   baseRate > 0 ? 100.0 * mainRate / baseRate : 0.0, servers.size());
     }
     return main.lost == 0 && main.allJoined ? 0 : 1;
 }

@@ -15,6 +15,8 @@ pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 # The game backend: HTTP with JSON, and login tickets signed with libsodium's HMAC.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+# The lobby registry shared by several room service nodes lives in Redis.
+pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
 
 # Recast/Detour ship no CMake or pkg-config file.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)

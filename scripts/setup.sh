@@ -11,6 +11,7 @@ packages=(
   libglm-dev libfmt-dev libspdlog-dev nlohmann-json3-dev libcli11-dev libmsgpack-cxx-dev
   libsqlite3-dev libbullet-dev librecast-dev libenet-dev
   libcpp-httplib-dev libsodium-dev
+  libhiredis-dev redis-server
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri

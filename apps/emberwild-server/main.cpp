@@ -2,13 +2,17 @@
 #include "engine/base/Log.h"
 #include "game/core/RemoteProcedures.h"
 #include "game/rooms/MultiplayerConnector.h"
+#include "net/server/RedisRoomRegistry.h"
 #include "net/server/RoomServer.h"
+#include "net/server/RoomWorker.h"
 #include "net/transport/Enet.h"
 #include "services/backend/BackendServer.h"
 
 #include <CLI/CLI.hpp>
 
+#include <sched.h>
 #include <sys/resource.h>
+#include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -16,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -94,6 +99,52 @@ std::unique_ptr<ew::services::BackendServer> StartBackend(ew::Log& log, ew::Log&
     return backend;
 }
 
+// The cores this process may run on.
+std::size_t UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<std::size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The nodes' settings, given on the command line.
+struct NodeOptions {
+    std::size_t workers = 0; // 0: the usable cores
+    int workerPorts = 0;     // 0: free ports
+    std::string publicHost;
+    std::string registry;
+    std::string joinKeyFile;
+    int nodeTtlMs = 3000;
+};
+
+void AddNodeOptions(CLI::App& app, NodeOptions& o) {
+    app.add_option("--workers", o.workers,
+                   "Room hosts, each with its own port and thread; the first one takes the lobby (default: the cores "
+                   "this process may use)")
+        ->check(CLI::Range(1, 256));
+    app.add_option("--worker-ports", o.workerPorts,
+                   "UDP port of the second worker, the next ones counting up (default: free ports)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--public-host", o.publicHost,
+                   "Host name or address other nodes send players to (default: the bind address)");
+    app.add_option("--registry", o.registry,
+                   "Keep the lobby in Redis at redis://HOST:PORT, shared with other nodes (default: in this process)");
+    app.add_option("--join-key-file", o.joinKeyFile,
+                   "File holding the join token key (64 hex digits), the same on every node; without it "
+                   "$EMBERWILD_JOIN_KEY; without either a random key for this run (only with one node)");
+    app.add_option("--node-ttl-ms", o.nodeTtlMs,
+                   "With --registry: how long this node's rooms stay listed after its last heartbeat")
+        ->check(CLI::Range(1000, 60000))
+        ->capture_default_str();
+}
+
+bool Wildcard(const std::string& bind) { return bind.empty() || bind == "0.0.0.0" || bind == "*"; }
+
+std::string RandomNodeId() {
+    std::random_device random;
+    return fmt::format("{:08x}{:08x}", random(), random());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +180,8 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     BackendOptions backendOptions;
     AddBackendOptions(app, backendOptions);
+    NodeOptions nodeOptions;
+    AddNodeOptions(app, nodeOptions);
     CLI11_PARSE(app, argc, argv);
 
     ew::Log log("server");
@@ -145,23 +198,98 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    ew::net::EnetSettings settings;
-    settings.maxPeers = maxPeers;
-    settings.timeoutMs = timeoutMs;
-    settings.maxEventsPerPoll = maxEventsPerTick;
-    settings.sendAtFlush = tickMs > 0; // a tick's sends leave together at its end
-    ew::net::EnetServerTransport transport(settings);
+    ew::net::WorkerSettings workerSettings;
+    workerSettings.enet.maxPeers = maxPeers;
+    workerSettings.enet.timeoutMs = timeoutMs;
+    workerSettings.enet.maxEventsPerPoll = maxEventsPerTick;
+    workerSettings.enet.sendAtFlush = tickMs > 0; // a tick's sends leave together at its end
+    workerSettings.tickMs = tickMs;
+    const std::size_t workerCount = nodeOptions.workers > 0 ? nodeOptions.workers : UsableCores();
+
+    // The join key signs the tokens one host gives a client for another: every node must share it.
     std::string error;
-    if (!transport.Listen(bind, static_cast<std::uint16_t>(port), error)) {
+    std::optional<ew::net::JoinKey> joinKey;
+    std::string joinKeySource = "random for this run";
+    if (!nodeOptions.joinKeyFile.empty()) {
+        joinKey = ew::net::JoinKey::FromFile(nodeOptions.joinKeyFile, error);
+        joinKeySource = "from " + nodeOptions.joinKeyFile;
+    } else if (const char* text = std::getenv(ew::net::JoinKey::kEnvironmentVariable)) {
+        joinKey = ew::net::JoinKey::FromHex(text, error);
+        joinKeySource = fmt::format("from ${}", ew::net::JoinKey::kEnvironmentVariable);
+    } else if (!nodeOptions.registry.empty()) {
+        log.Error("Cannot start: --registry needs a join key shared by every node: --join-key-file or ${}",
+                  ew::net::JoinKey::kEnvironmentVariable);
+        return 1;
+    } else {
+        joinKey = ew::net::JoinKey::Random();
+    }
+    if (!joinKey) {
         log.Error("Cannot start: {}", error);
         return 1;
     }
+    const ew::net::JoinTokenSigner joinTokens(*joinKey, 10.0);
 
-    ew::net::LocalRoomRegistry registry;
-    ew::net::RoomServer server(log, transport, registry);
-    server.SetProcedures(ew::game::MultiplayerConnector::kAppVersion, ew::game::RemoteProcedureTable());
-    log.Info("Listening on {}:{} (protocol {}, tick {} ms, receive buffer {} kB)", bind, transport.Port(),
-             ew::net::kProtocolVersion, tickMs, transport.ReceiveBufferBytes() / 1024);
+    std::string publicHost = nodeOptions.publicHost;
+    if (publicHost.empty() && !Wildcard(bind)) publicHost = bind;
+    if (publicHost.empty() && !nodeOptions.registry.empty()) {
+        log.Error("Cannot start: with --registry and --bind {} other nodes need --public-host to send players here",
+                  bind);
+        return 1;
+    }
+
+    ew::Log registryLog("registry"); // written under the registry's own lock
+    std::unique_ptr<ew::net::RoomRegistry> registry;
+    ew::net::RedisRoomRegistry* redis = nullptr;
+    const std::string nodeId = RandomNodeId();
+    if (nodeOptions.registry.empty()) {
+        registry = std::make_unique<ew::net::LocalRoomRegistry>();
+    } else {
+        ew::net::RedisSettings redisSettings;
+        if (!ew::net::ParseRedisUrl(nodeOptions.registry, redisSettings, error)) {
+            log.Error("Cannot start: --registry {}", error);
+            return 1;
+        }
+        redisSettings.nodeId = nodeId;
+        redisSettings.nodeTtlMs = nodeOptions.nodeTtlMs;
+        auto shared = std::make_unique<ew::net::RedisRoomRegistry>(registryLog, redisSettings);
+        redis = shared.get();
+        registry = std::move(shared);
+    }
+
+    std::vector<std::unique_ptr<ew::net::RoomWorker>> workers;
+    std::vector<ew::net::HostAddress> hosts;
+    for (std::size_t i = 0; i < workerCount; ++i) {
+        const std::string name = i == 0 ? "server" : fmt::format("server-{}", i);
+        workers.push_back(std::make_unique<ew::net::RoomWorker>(name, i, *registry, workerSettings));
+        int wanted = port;
+        if (i > 0) wanted = nodeOptions.workerPorts > 0 ? nodeOptions.workerPorts + static_cast<int>(i) - 1 : 0;
+        if (wanted > 65535) {
+            log.Error("Cannot start: worker {} would listen past port 65535", i);
+            return 1;
+        }
+        if (!workers.back()->Listen(bind, static_cast<std::uint16_t>(wanted), error)) {
+            log.Error("Cannot start: {}", error);
+            return 1;
+        }
+        hosts.push_back(ew::net::HostAddress{fmt::format("{}/{}", nodeId, i), publicHost, workers.back()->Port()});
+    }
+    ew::net::RoomPlacement placement(hosts);
+    for (auto& worker : workers) {
+        ew::net::RoomServer& server = worker->Server();
+        server.SetProcedures(ew::game::MultiplayerConnector::kAppVersion, ew::game::RemoteProcedureTable());
+        server.SetHost(hosts[worker->Index()], worker->Index() == 0);
+        server.SetJoinTokens(&joinTokens);
+        if (workerCount > 1) server.SetPlacement(&placement);
+    }
+    log.Info("Listening on {}:{} (protocol {}, tick {} ms, receive buffer {} kB)", bind, workers.front()->Port(),
+             ew::net::kProtocolVersion, tickMs, workers.front()->ReceiveBufferBytes() / 1024);
+    if (workerCount > 1) {
+        std::string ports;
+        for (std::size_t i = 1; i < workers.size(); ++i) ports += fmt::format("{}{}", i > 1 ? "," : "", workers[i]->Port());
+        log.Info("{} workers: the lobby on port {}, rooms also on ports {} (join key {})", workerCount,
+                 workers.front()->Port(), ports, joinKeySource);
+    }
+    if (redis) log.Info("Lobby registry in Redis at {} as node {} (public host {})", nodeOptions.registry, nodeId, publicHost);
 
     const char* keyVariable = std::getenv(ew::services::TicketKey::kEnvironmentVariable);
     auto ticketKey = ew::services::ReadTicketKeySetting(backendOptions.ticketKeyFile, keyVariable, error);
@@ -170,7 +298,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (ticketKey->key) {
-        server.SetTicketCheck(ew::services::TicketCheckFor(ew::services::TicketSigner(*ticketKey->key)));
+        for (auto& worker : workers)
+            worker->Server().SetTicketCheck(ew::services::TicketCheckFor(ew::services::TicketSigner(*ticketKey->key)));
         log.Info("Greetings must carry a login ticket that proves their user id");
     } else {
         log.Info("User ids are taken as claimed: no ticket key is set");
@@ -185,46 +314,63 @@ int main(int argc, char** argv) {
     }
 
     const auto start = std::chrono::steady_clock::now();
+    if (redis) redis->Start();
+    for (auto& worker : workers) worker->Start(start, workerCount > 1 ? &placement : nullptr);
+
     double nextStats = statsInterval;
     ew::net::ServerStats last{};
     double lastAt = 0.0, lastCpu = CpuSeconds();
     std::uint64_t lastDatagrams = 0;
-    double lastBehindAt = -1e9;
     for (;;) {
         signalfd_siginfo info{};
-        if (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        pollfd watch{signalFd, POLLIN, 0};
+        // Wakes for a signal at once, else for the next stats line.
+        const double untilStats = std::max(0.0, nextStats - Seconds(start));
+        if (poll(&watch, 1, static_cast<int>(std::min(untilStats, 1.0) * 1000.0) + 1) > 0 &&
+            read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
             log.Info("Stopping on signal {}", info.ssi_signo);
             break;
         }
-        // One tick: take in what arrived (at most maxEventsPerPoll events), update once, send.
-        // A tick whose poll stopped at that bound starts the next one at once instead of sleeping.
-        const auto tickEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(tickMs);
-        const bool behind = transport.Wait(server, tickMs > 0 ? 0 : 5) >= settings.maxEventsPerPoll;
         const double now = Seconds(start);
-        server.Update(now);
-        // Shed from a tick that could not take in everything until a second has passed without one.
-        if (behind) lastBehindAt = now;
-        server.SetShedding(now - lastBehindAt < 1.0);
-        transport.Flush();
-        if (now >= nextStats) {
-            const ew::net::ServerStats s = server.Stats();
-            const double span = now - lastAt;
-            const double cpu = CpuSeconds();
-            const Resident memory = ResidentMemory();
-            log.Info("stats: connections={} rooms={} players={} in/s={:.0f} out/s={:.0f} dropped={} cpu={:.1f}% "
-                     "rss_kb={} rss_now_kb={} slow_readers={} full_ticks={} datagrams_out/s={:.0f} shed={}",
-                     s.connections, s.rooms, s.players, (s.messagesIn - last.messagesIn) / span,
-                     (s.messagesOut - last.messagesOut) / span, s.dropped, 100.0 * (cpu - lastCpu) / span,
-                     memory.peakKb, memory.nowKb, s.slowReaders, transport.FullPolls(),
-                     static_cast<double>(transport.DatagramsSent() - lastDatagrams) / span, s.shed);
-            lastDatagrams = transport.DatagramsSent();
-            last = s;
-            lastAt = now;
-            lastCpu = cpu;
-            nextStats = now + statsInterval;
+        if (now < nextStats) continue;
+        ew::net::ServerStats s{};
+        std::uint64_t fullTicks = 0, datagrams = 0;
+        std::string perWorker;
+        for (auto& worker : workers) {
+            const ew::net::ServerStats w = worker->Snapshot();
+            perWorker += fmt::format("{}{}", perWorker.empty() ? "" : "/", w.players);
+            s.connections += w.connections;
+            s.rooms += w.rooms;
+            s.players += w.players;
+            s.messagesIn += w.messagesIn;
+            s.messagesOut += w.messagesOut;
+            s.dropped += w.dropped;
+            s.slowReaders += w.slowReaders;
+            s.redirects += w.redirects;
+            s.shed += w.shed;
+            datagrams += worker->DatagramsSent();
+            fullTicks += worker->FullPolls();
         }
-        if (tickMs > 0 && !behind) std::this_thread::sleep_until(tickEnd);
+        const double span = now - lastAt;
+        const double cpu = CpuSeconds();
+        const Resident memory = ResidentMemory();
+        log.Info("stats: connections={} rooms={} players={} in/s={:.0f} out/s={:.0f} dropped={} cpu={:.1f}% "
+                 "rss_kb={} rss_now_kb={} slow_readers={} full_ticks={} workers={} redirects={} worker_players={}{} "
+                 "datagrams_out/s={:.0f} shed={}",
+                 s.connections, s.rooms, s.players, (s.messagesIn - last.messagesIn) / span,
+                 (s.messagesOut - last.messagesOut) / span, s.dropped, 100.0 * (cpu - lastCpu) / span, memory.peakKb,
+                 memory.nowKb, s.slowReaders, fullTicks, workerCount, s.redirects, perWorker,
+                 redis ? fmt::format(" registry={}", redis->Reachable() ? "up" : "down") : std::string(),
+                 static_cast<double>(datagrams - lastDatagrams) / span, s.shed);
+        lastDatagrams = datagrams;
+        last = s;
+        lastAt = now;
+        lastCpu = cpu;
+        nextStats = now + statsInterval;
     }
+    for (auto& worker : workers) worker->Stop();
+    workers.clear(); // rooms give their names back while the registry still stands
+    if (redis) redis->Stop();
     close(signalFd);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "net/client/RoomClient.h"
 
+#include "net/transport/Enet.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -166,6 +168,31 @@ void RoomClient::OnTransportReceived(Channel, std::span<const std::uint8_t> byte
 }
 
 void RoomClient::OnTransportDisconnected(DisconnectCause cause) {
+    if (m_Move && !m_Move->connecting) {
+        // The old host's connection is closed: on to the new one.
+        m_Move->connecting = true;
+        m_Queue.clear();
+        m_InLobby = false;
+        m_Address = m_Move->address;
+        m_State = ClientState::Initialising;
+        if (!m_Transport.Connect(m_Address)) {
+            const std::string detail = m_Transport.LastError();
+            m_State = ClientState::Disconnected;
+            FailMove(fmt::format("cannot connect to the room's host {}: {}", m_Address,
+                                 detail.empty() ? "the address cannot be used" : detail),
+                     DisconnectCause::ExceptionOnConnect);
+        }
+        return;
+    }
+    if (m_Move) {
+        m_State = ClientState::Disconnected;
+        const std::string detail = !m_Refusal.empty() ? m_Refusal : m_Transport.LastError();
+        m_Refusal.clear();
+        FailMove(fmt::format("cannot reach the room's host {}: {}", m_Address,
+                             detail.empty() ? std::string(CauseText(cause)) : detail),
+                 cause);
+        return;
+    }
     const ClientState before = m_State;
     m_State = ClientState::Disconnected;
     // A room we asked to leave is lost all the same when the link goes before the server confirms.
@@ -222,8 +249,16 @@ void RoomClient::Dispatch(Message& message) {
         Overloaded{
             [&](msg::Welcome&) {
                 m_State = ClientState::Connected;
+                if (m_Move) {
+                    // Greeted by the room's host: the player never left the request.
+                    const std::string token = m_Move->token;
+                    m_Move.reset();
+                    SendRequest(token);
+                    return;
+                }
                 Notify([](NetworkCallbacks& t) { t.OnConnectedToMaster(); });
             },
+            [&](msg::Redirect& m) { FollowRedirect(m); },
             [&](msg::LobbyJoined&) {
                 m_InLobby = true;
                 Notify([](NetworkCallbacks& t) { t.OnJoinedLobby(); });
@@ -237,6 +272,7 @@ void RoomClient::Dispatch(Message& message) {
                 Notify([&](NetworkCallbacks& t) { t.OnRoomListUpdate(m_RoomList); });
             },
             [&](msg::JoinedRoom& m) {
+                m_Request.reset();
                 RoomState room;
                 room.name = m.name;
                 room.localActor = m.actor;
@@ -260,6 +296,7 @@ void RoomClient::Dispatch(Message& message) {
                 Notify([](NetworkCallbacks& t) { t.OnJoinedRoom(); });
             },
             [&](msg::OperationFailed& m) {
+                m_Request.reset();
                 const bool create = m.operation == Operation::CreateRoom;
                 Fail(fmt::format("could not {} room '{}': {}", create ? "create" : "join", m_RequestedRoom, m.message.empty() ? fmt::format("error {}", m.code) : m.message));
                 if (create) Notify([&](NetworkCallbacks& t) { t.OnCreateRoomFailed(m.code, m.message); });
@@ -383,37 +420,95 @@ void RoomClient::EnterOfflineRoom(const std::string& name, const RoomOptions& op
 }
 
 bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options, std::optional<std::string> secret) {
-    if (m_State != ClientState::Connected || m_Room) return false;
+    if (m_State != ClientState::Connected || m_Room || m_Move) return false;
     m_RequestedRoom = name;
     if (m_Offline) {
         EnterOfflineRoom(name, options, true);
         return true;
     }
-    Send(msg::CreateRoom{name, options, std::move(secret)});
+    m_Request = Request{Operation::CreateRoom, name, options, std::move(secret)};
+    SendRequest({});
     return true;
 }
 
 bool RoomClient::JoinRoom(const std::string& name, std::optional<std::string> secret) {
-    if (m_State != ClientState::Connected || m_Room) return false;
+    if (m_State != ClientState::Connected || m_Room || m_Move) return false;
     m_RequestedRoom = name;
     if (m_Offline) {
         EnterOfflineRoom(name, RoomOptions{}, false);
         return true;
     }
-    Send(msg::JoinRoom{name, std::move(secret)});
+    m_Request = Request{Operation::JoinRoom, name, RoomOptions{}, std::move(secret)};
+    SendRequest({});
     return true;
 }
 
 bool RoomClient::JoinOrCreateRoom(const std::string& name, const RoomOptions& options,
                                   std::optional<std::string> secret) {
-    if (m_State != ClientState::Connected || m_Room) return false;
+    if (m_State != ClientState::Connected || m_Room || m_Move) return false;
     m_RequestedRoom = name;
     if (m_Offline) {
         EnterOfflineRoom(name, options, true);
         return true;
     }
-    Send(msg::JoinOrCreateRoom{name, options, std::move(secret)});
+    m_Request = Request{Operation::JoinOrCreateRoom, name, options, std::move(secret)};
+    SendRequest({});
     return true;
+}
+
+void RoomClient::SendRequest(const std::string& joinToken) {
+    if (!m_Request) return;
+    const Request& r = *m_Request;
+    switch (r.operation) {
+    case Operation::CreateRoom: Send(msg::CreateRoom{r.name, r.options, r.secret, joinToken}); break;
+    case Operation::JoinRoom: Send(msg::JoinRoom{r.name, r.secret, joinToken}); break;
+    case Operation::JoinOrCreateRoom: Send(msg::JoinOrCreateRoom{r.name, r.options, r.secret, joinToken}); break;
+    }
+}
+
+void RoomClient::FollowRedirect(const msg::Redirect& redirect) {
+    if (!m_Request || m_Request->name != redirect.room || m_Request->operation != redirect.operation) {
+        m_Log.Warning("Dropped a redirect for room {} that this device did not ask for", QuotedForLog(redirect.room));
+        return;
+    }
+    std::string host = redirect.host;
+    std::string currentHost;
+    std::uint16_t currentPort = 0;
+    if (host.empty() && ParseHostPort(m_Address, currentHost, currentPort)) host = currentHost;
+    const bool usable = !host.empty() && host.size() <= 255 && redirect.port > 0 && redirect.port <= 65535 &&
+                        !redirect.joinToken.empty();
+    const bool create = redirect.operation == Operation::CreateRoom;
+    auto refuse = [&](const std::string& why) {
+        Fail(fmt::format("could not {} room '{}': {}", create ? "create" : "join", redirect.room, why));
+        m_Request.reset();
+        const auto code = static_cast<std::int32_t>(ErrorCode::RegistryUnavailable);
+        if (create) Notify([&](NetworkCallbacks& t) { t.OnCreateRoomFailed(code, why); });
+        else Notify([&](NetworkCallbacks& t) { t.OnJoinRoomFailed(code, why); });
+    };
+    if (!usable) return refuse(fmt::format("the service sent it on to an unusable address {}:{}",
+                                           QuotedForLog(redirect.host), redirect.port));
+    if (++m_Request->redirects > kMaxRedirects)
+        return refuse(fmt::format("the service sent it on more than {} times", kMaxRedirects));
+    ++m_RedirectsFollowed;
+    m_Move = Move{redirect.joinToken, fmt::format("{}:{}", host, redirect.port), false};
+    m_Log.Info("Room '{}' is on another host: moving to {}", redirect.room, m_Move->address);
+    m_Transport.Disconnect(); // its closing, on the next poll, starts the new connection
+}
+
+void RoomClient::FailMove(const std::string& why, DisconnectCause cause) {
+    m_Move.reset();
+    const bool create = m_Request && m_Request->operation == Operation::CreateRoom;
+    const std::string room = m_Request ? m_Request->name : m_RequestedRoom;
+    m_Request.reset();
+    m_Queue.clear();
+    m_ViewOwners.clear();
+    Fail(fmt::format("could not {} room '{}': {}", create ? "create" : "join", room, why));
+    const std::string failure = m_Failure;
+    const auto code = static_cast<std::int32_t>(ErrorCode::RegistryUnavailable);
+    if (create) Notify([&](NetworkCallbacks& t) { t.OnCreateRoomFailed(code, why); });
+    else Notify([&](NetworkCallbacks& t) { t.OnJoinRoomFailed(code, why); });
+    Notify([&](NetworkCallbacks& t) { t.OnDisconnected(cause); });
+    m_Failure = failure;
 }
 
 bool RoomClient::LeaveRoom() {

@@ -72,6 +72,9 @@ public:
 
 class RoomClient final : private ClientEvents {
 public:
+    // Redirects one room request may follow before it counts as failed.
+    static constexpr int kMaxRedirects = 4;
+
     RoomClient(ew::Log& log, ClientTransport& transport);
     ~RoomClient() override;
     RoomClient(const RoomClient&) = delete;
@@ -141,6 +144,9 @@ public:
     // Owner actor of a live instantiated view, the master for scene views, 0 when unknown.
     std::int32_t ViewOwner(std::int32_t viewId) const;
     std::uint64_t StaleStreamsDropped() const { return m_StaleStreams; }
+    // The room service's address this client talks to now: where a redirect took it, if one did.
+    const std::string& Address() const { return m_Address; }
+    std::uint64_t RedirectsFollowed() const { return m_RedirectsFollowed; }
 
 private:
     void OnTransportConnected() override;
@@ -148,6 +154,11 @@ private:
     void OnTransportDisconnected(DisconnectCause cause) override;
 
     void Dispatch(Message& message);
+    // A room request the server answered with another room host: disconnect, connect there, greet
+    // and ask again with the token, without a callback on the way.
+    void FollowRedirect(const msg::Redirect& redirect);
+    void SendRequest(const std::string& joinToken);
+    void FailMove(const std::string& why, DisconnectCause cause);
     void Send(const Message& message, Channel channel = Channel::Reliable);
     bool InRoomOrWarn(std::string_view what) const;
     void EnterOfflineRoom(const std::string& name, const RoomOptions& options, bool created);
@@ -164,6 +175,24 @@ private:
     std::string m_Failure;
     std::string m_Refusal; // the server's reason, until its closing of the connection arrives
     std::string m_RequestedRoom;
+    // The room request in flight, repeated on the host a redirect names.
+    struct Request {
+        Operation operation = Operation::JoinRoom;
+        std::string name;
+        RoomOptions options;
+        std::optional<std::string> secret;
+        int redirects = 0;
+    };
+    std::optional<Request> m_Request;
+    // Set while moving to another room host: the token to ask there with, and whether the old
+    // connection has closed and the new one is on its way.
+    struct Move {
+        std::string token;
+        std::string address;
+        bool connecting = false;
+    };
+    std::optional<Move> m_Move;
+    std::uint64_t m_RedirectsFollowed = 0;
 
     ClientState m_State = ClientState::Disconnected;
     bool m_Offline = false;

@@ -27,6 +27,7 @@ std::string_view ErrorMessage(ErrorCode code) {
     case ErrorCode::BadRequest: return "Bad request";
     case ErrorCode::UnknownAppVersion: return "Application version not served here";
     case ErrorCode::InvalidTicket: return "Login ticket does not prove the user id";
+    case ErrorCode::RegistryUnavailable: return "Rooms cannot be created or found now";
     }
     return "Unknown error";
 }
@@ -46,9 +47,18 @@ auto Fields(Hello& m) {
 }
 auto Fields(JoinLobby& m) { return std::tie(m.lobby); }
 auto Fields(LeaveLobby&) { return std::tie(); }
-auto Fields(CreateRoom& m) { return std::tie(m.name, m.options, m.secret); }
-auto Fields(JoinRoom& m) { return std::tie(m.name, m.secret); }
-auto Fields(JoinOrCreateRoom& m) { return std::tie(m.name, m.options, m.secret); }
+auto Fields(CreateRoom& m) {
+    return std::tuple<std::string&, RoomOptions&, std::optional<std::string>&, const OptionalLast>(
+        m.name, m.options, m.secret, OptionalLast{m.joinToken});
+}
+auto Fields(JoinRoom& m) {
+    return std::tuple<std::string&, std::optional<std::string>&, const OptionalLast>(m.name, m.secret,
+                                                                                     OptionalLast{m.joinToken});
+}
+auto Fields(JoinOrCreateRoom& m) {
+    return std::tuple<std::string&, RoomOptions&, std::optional<std::string>&, const OptionalLast>(
+        m.name, m.options, m.secret, OptionalLast{m.joinToken});
+}
 auto Fields(LeaveRoom&) { return std::tie(); }
 auto Fields(SetNickname& m) { return std::tie(m.nickname); }
 auto Fields(LoadScene& m) { return std::tie(m.sceneIndex); }
@@ -82,6 +92,7 @@ auto Fields(StreamData& m) { return std::tie(m.sender, m.viewId, m.sequence, m.v
 auto Fields(Event& m) { return std::tie(m.sender, m.code, m.content); }
 auto Fields(LeftRoom& m) { return std::tie(m.cause); }
 auto Fields(RoomPropertiesChanged& m) { return std::tie(m.properties); }
+auto Fields(Redirect& m) { return std::tie(m.operation, m.room, m.host, m.port, m.joinToken); }
 
 // ---- writing
 Value ToWire(std::int32_t v) { return Value(v); }
@@ -309,7 +320,7 @@ constexpr MsgType kTypes[] = {
     MsgType::RoomList, MsgType::JoinedRoom, MsgType::OperationFailed, MsgType::PlayerJoined,
     MsgType::PlayerLeft, MsgType::MasterChanged, MsgType::NicknameChanged, MsgType::SceneChanged,
     MsgType::Instantiated, MsgType::Destroyed, MsgType::RpcCall, MsgType::StreamData, MsgType::Event,
-    MsgType::LeftRoom, MsgType::RoomPropertiesChanged,
+    MsgType::LeftRoom, MsgType::RoomPropertiesChanged, MsgType::Redirect,
 };
 static_assert(std::size(kTypes) == std::variant_size_v<Message>);
 
@@ -334,6 +345,7 @@ std::string_view MsgTypeName(MsgType type) {
         "SetRoomProperties", "Welcome", "Refused", "LobbyJoined", "LobbyLeft", "RoomList", "JoinedRoom",
         "OperationFailed", "PlayerJoined", "PlayerLeft", "MasterChanged", "NicknameChanged", "SceneChanged",
         "Instantiated", "Destroyed", "RpcCall", "StreamData", "Event", "LeftRoom", "RoomPropertiesChanged",
+        "Redirect",
     };
     for (std::size_t i = 0; i < std::size(kTypes); ++i)
         if (kTypes[i] == type) return kNames[i];

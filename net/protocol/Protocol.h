@@ -66,6 +66,7 @@ enum class ErrorCode : std::int32_t {
     BadRequest = -3,
     UnknownAppVersion = -4, // Refused: the server holds no procedure table for that version
     InvalidTicket = -5,     // Refused: the server checks login tickets and this one does not prove the user id
+    RegistryUnavailable = -6, // the shared lobby registry cannot be reached: no new rooms for now
 };
 std::string_view ErrorMessage(ErrorCode code);
 
@@ -76,7 +77,7 @@ enum class MsgType : std::int32_t {
     // server to client
     Welcome = 100, Refused, LobbyJoined, LobbyLeft, RoomList, JoinedRoom, OperationFailed,
     PlayerJoined, PlayerLeft, MasterChanged, NicknameChanged, SceneChanged, Instantiated,
-    Destroyed, RpcCall, StreamData, Event, LeftRoom, RoomPropertiesChanged,
+    Destroyed, RpcCall, StreamData, Event, LeftRoom, RoomPropertiesChanged, Redirect,
 };
 
 struct PlayerInfo {
@@ -106,9 +107,15 @@ struct Hello {
 };
 struct JoinLobby { LobbyKey lobby; };
 struct LeaveLobby {};
-struct CreateRoom { std::string name; RoomOptions options; std::optional<std::string> secret; };
-struct JoinRoom { std::string name; std::optional<std::string> secret; };
-struct JoinOrCreateRoom { std::string name; RoomOptions options; std::optional<std::string> secret; };
+// `joinToken`: the one a Redirect gave for this room; an optional last field, left out when empty.
+struct CreateRoom { std::string name; RoomOptions options; std::optional<std::string> secret; std::string joinToken; };
+struct JoinRoom { std::string name; std::optional<std::string> secret; std::string joinToken; };
+struct JoinOrCreateRoom {
+    std::string name;
+    RoomOptions options;
+    std::optional<std::string> secret;
+    std::string joinToken;
+};
 struct LeaveRoom {};
 struct SetNickname { std::string nickname; };
 struct LoadScene { std::int32_t sceneIndex = 0; };
@@ -179,6 +186,15 @@ struct StreamData { std::int32_t sender = 0; std::int32_t viewId = 0; std::int32
 struct Event { std::int32_t sender = 0; std::uint8_t code = 0; Value content; };
 struct LeftRoom { std::string cause; }; // "LeaveRequest", "Kicked"
 struct RoomPropertiesChanged { Properties properties; };
+// The room of that request lives on another room host: ask there, with the token. An empty host is
+// the one the client already reached.
+struct Redirect {
+    Operation operation = Operation::JoinRoom;
+    std::string room;
+    std::string host;
+    std::int32_t port = 0;
+    std::string joinToken;
+};
 
 } // namespace msg
 
@@ -188,7 +204,7 @@ using Message = std::variant<
     msg::RaiseEvent, msg::SetRoomProperties, msg::Welcome, msg::Refused, msg::LobbyJoined, msg::LobbyLeft,
     msg::RoomList, msg::JoinedRoom, msg::OperationFailed, msg::PlayerJoined, msg::PlayerLeft,
     msg::MasterChanged, msg::NicknameChanged, msg::SceneChanged, msg::Instantiated, msg::Destroyed,
-    msg::RpcCall, msg::StreamData, msg::Event, msg::LeftRoom, msg::RoomPropertiesChanged>;
+    msg::RpcCall, msg::StreamData, msg::Event, msg::LeftRoom, msg::RoomPropertiesChanged, msg::Redirect>;
 
 MsgType TypeOf(const Message& message);
 std::string_view MsgTypeName(MsgType type);

@@ -37,7 +37,8 @@ struct RoomServer::Connection {
     std::int32_t actor = 0;
     double connectedAt = 0.0;
     DropCounter drops;
-    bool slow = false; // marked for dropping: nothing more is sent to it
+    bool slow = false;     // marked for dropping: nothing more is sent to it
+    bool admitted = false; // came with a valid join token: a host that is not an entry serves it
     // The views it instantiated in its room and still has, by view id: a player has one or a few,
     // and a stream finds its own among them without a lookup in the room.
     std::vector<StreamedView> views;
@@ -95,7 +96,10 @@ struct RoomServer::Room {
 struct RoomServer::LobbyState {
     std::set<ConnectionId> members;
     bool dirty = false;
+    bool stale = true; // a room of ours changed: read the listings again at the next update
     double lastSent = -std::numeric_limits<double>::infinity();
+    double lastRead = -std::numeric_limits<double>::infinity();
+    std::vector<RoomListing> listings; // as last read from the registry
     SharedBytes list;                // the encoded room list; empty when it changed since
     std::size_t lastShown = SIZE_MAX; // rooms in the last list cut short, to log each cut once
 };
@@ -136,8 +140,13 @@ RoomServer::RoomServer(ew::Log& log, ServerTransport& transport, RoomRegistry& r
 RoomServer::~RoomServer() {
     for (auto& [key, room] : m_Rooms) {
         if (room->listed) m_Registry.Withdraw(room->appVersion, room->options.lobby, room->name);
-        m_Registry.Release(room->appVersion, room->name);
+        m_Registry.Release(room->appVersion, room->name, m_Self.id);
     }
+}
+
+void RoomServer::SetHost(HostAddress self, bool entry) {
+    m_Self = std::move(self);
+    m_Entry = entry;
 }
 
 void RoomServer::SetProcedures(const std::string& appVersion, RpcTable table) {
@@ -389,10 +398,14 @@ void RoomServer::HandleMessage(Connection& c, Channel channel, Message&& message
                    [&](msg::Hello& m) { OnHello(c, m); },
                    [&](msg::JoinLobby& m) { OnJoinLobby(c, m); },
                    [&](msg::LeaveLobby&) { OnLeaveLobby(c); },
-                   [&](msg::CreateRoom& m) { OnEnterRoom(c, Operation::CreateRoom, m.name, &m.options, m.secret); },
-                   [&](msg::JoinRoom& m) { OnEnterRoom(c, Operation::JoinRoom, m.name, nullptr, m.secret); },
+                   [&](msg::CreateRoom& m) {
+                       OnEnterRoom(c, Operation::CreateRoom, m.name, &m.options, m.secret, m.joinToken);
+                   },
+                   [&](msg::JoinRoom& m) {
+                       OnEnterRoom(c, Operation::JoinRoom, m.name, nullptr, m.secret, m.joinToken);
+                   },
                    [&](msg::JoinOrCreateRoom& m) {
-                       OnEnterRoom(c, Operation::JoinOrCreateRoom, m.name, &m.options, m.secret);
+                       OnEnterRoom(c, Operation::JoinOrCreateRoom, m.name, &m.options, m.secret, m.joinToken);
                    },
                    [&](msg::LeaveRoom&) { OnLeaveRoom(c); },
                    [&](msg::SetNickname& m) { OnSetNickname(c, m); },
@@ -469,7 +482,12 @@ void RoomServer::OnJoinLobby(Connection& c, const msg::JoinLobby& m) {
     }
     LeaveLobbyQuietly(c);
     auto& lobby = m_Lobbies[{c.appVersion, m.lobby}];
-    if (!lobby) lobby = std::make_unique<LobbyState>();
+    if (!lobby) {
+        lobby = std::make_unique<LobbyState>();
+        RefreshListings(c.appVersion, m.lobby, *lobby);
+        lobby->lastRead = m_Now;
+        lobby->dirty = false; // its first member gets the list right here
+    }
     lobby->members.insert(c.id);
     c.lobby = m.lobby;
     Send(c.id, msg::LobbyJoined{m.lobby});
@@ -484,7 +502,7 @@ void RoomServer::OnLeaveLobby(Connection& c) {
 
 SharedBytes RoomServer::EncodeRoomList(const std::string& appVersion, const LobbyKey& lobby, LobbyState* state) {
     if (state && state->list) return state->list;
-    std::vector<RoomListing> rooms = m_Registry.Listings(appVersion, lobby);
+    std::vector<RoomListing> rooms = state ? state->listings : m_Registry.Listings(appVersion, lobby);
     const std::size_t all = rooms.size();
     std::string why;
     Bytes bytes = EncodeMessage(msg::RoomList{rooms});
@@ -522,9 +540,16 @@ void RoomServer::SendRoomList(const std::string& appVersion, const LobbyKey& lob
 
 void RoomServer::MarkLobbyDirty(const Room& room) {
     auto it = m_Lobbies.find({room.appVersion, room.options.lobby});
-    if (it == m_Lobbies.end()) return;
-    it->second->dirty = true;
-    it->second->list.reset();
+    if (it != m_Lobbies.end()) it->second->stale = true;
+}
+
+void RoomServer::RefreshListings(const std::string& appVersion, const LobbyKey& lobby, LobbyState& state) {
+    std::vector<RoomListing> fresh = m_Registry.Listings(appVersion, lobby);
+    state.stale = false;
+    if (fresh == state.listings) return;
+    state.listings = std::move(fresh);
+    state.list.reset();
+    state.dirty = true;
 }
 
 void RoomServer::PublishListing(Room& room) {
@@ -560,6 +585,12 @@ void RoomServer::Update(double now) {
         m_Connections.erase(id);
     }
     for (auto& [key, lobby] : m_Lobbies) {
+        // Rooms of other hosts change without telling this one: their listings are read as often
+        // as a list may go out.
+        if (lobby->stale || now - lobby->lastRead >= m_Limits.roomListInterval) {
+            RefreshListings(key.first, key.second, *lobby);
+            lobby->lastRead = now;
+        }
         if (!lobby->dirty || now - lobby->lastSent < m_Limits.roomListInterval) continue;
         lobby->dirty = false;
         lobby->lastSent = now;
@@ -612,7 +643,7 @@ bool RoomServer::ValidOptions(const Connection&, const RoomOptions& o, std::stri
 }
 
 void RoomServer::OnEnterRoom(Connection& c, Operation op, const std::string& name, const RoomOptions* options,
-                             const std::optional<std::string>& secret) {
+                             const std::optional<std::string>& secret, const std::string& joinToken) {
     auto fail = [&](ErrorCode code, const std::string& detail = {}) {
         m_Log.Info("Refused {} of room {} for {}: {}{}", op == Operation::JoinRoom ? "join" : "creation",
                    QuotedForLog(name), Who(c), ErrorMessage(code), detail);
@@ -628,6 +659,20 @@ void RoomServer::OnEnterRoom(Connection& c, Operation op, const std::string& nam
     if (options) {
         std::string why;
         if (!ValidOptions(c, *options, why)) return fail(ErrorCode::BadRequest, " (" + why + ")");
+    }
+    // A token says a host of this service sent the client here for this room: it is not placed
+    // again, and a host that is not an entry lets the connection in.
+    const bool sentHere = !joinToken.empty();
+    if (sentHere) {
+        const JoinTokenVerdict verdict =
+            m_JoinTokens ? m_JoinTokens->Check(JoinGrant{c.appVersion, name, c.userId, m_Self.id}, joinToken,
+                                               UnixMillis())
+                         : JoinTokenVerdict::NotThisGrant;
+        if (verdict != JoinTokenVerdict::Valid)
+            return fail(ErrorCode::BadRequest, fmt::format(" ({})", JoinTokenVerdictText(verdict)));
+        c.admitted = true;
+    } else if (!m_Entry && !c.admitted) {
+        return fail(ErrorCode::InvalidOperation, " (this room host takes players the service sent, with a join token)");
     }
 
     Room* room = FindRoom(c.appVersion, name);
@@ -645,7 +690,17 @@ void RoomServer::OnEnterRoom(Connection& c, Operation op, const std::string& nam
         EnterRoom(c, *room, false);
         return;
     }
+
+    // Not here: another host may hold it.
+    const std::string unreachable = " (the lobby registry cannot be reached; rooms already open go on)";
+    const RoomLocation where = m_Registry.Locate(c.appVersion, name);
+    if (where.unavailable) return fail(ErrorCode::RegistryUnavailable, unreachable);
+    if (where.holder && where.holder->id != m_Self.id) {
+        if (op == Operation::CreateRoom) return fail(ErrorCode::NameTaken);
+        return Redirect(c, op, name, *where.holder);
+    }
     if (op == Operation::JoinRoom) return fail(ErrorCode::NoSuchRoom);
+
     auto made = std::make_unique<Room>();
     made->appVersion = c.appVersion;
     made->name = name;
@@ -656,13 +711,49 @@ void RoomServer::OnEnterRoom(Connection& c, Operation op, const std::string& nam
     std::string why;
     if (!RoomStateFits(*made, made->options.customProperties, made->options.lobbyProperties, why))
         return fail(ErrorCode::BadRequest, " (" + why + ")");
+    // Placed elsewhere: the name is reserved for that host at once, so whoever asks for the room
+    // before its creator gets there is sent to the same host.
+    HostAddress target = m_Self;
+    double reserve = 0.0;
+    if (!sentHere && m_Placement && m_JoinTokens) {
+        target = m_Placement->Place(m_Now);
+        if (target.id != m_Self.id) reserve = m_JoinTokens->LifetimeSeconds();
+    }
+    switch (m_Registry.Claim(c.appVersion, name, target, reserve)) {
+    case ClaimResult::Claimed:
+        if (target.id != m_Self.id) return Redirect(c, op, name, target);
+        break;
+    case ClaimResult::Unavailable: return fail(ErrorCode::RegistryUnavailable, unreachable);
+    case ClaimResult::Taken: {
+        // Another host made it first: join there.
+        const RoomLocation winner = m_Registry.Locate(c.appVersion, name);
+        if (op == Operation::JoinOrCreateRoom && winner.holder && winner.holder->id != m_Self.id)
+            return Redirect(c, op, name, *winner.holder);
+        return fail(ErrorCode::NameTaken);
+    }
+    }
     room = AddRoom(c, std::move(made));
-    if (!room) return fail(ErrorCode::NameTaken);
     EnterRoom(c, *room, true);
 }
 
+void RoomServer::Redirect(Connection& c, Operation op, const std::string& name, const HostAddress& to) {
+    if (!m_JoinTokens) {
+        m_Log.Error("Room {} is on room host {}, but this host has no join key to send {} there", QuotedForLog(name),
+                    QuotedForLog(to.id), Who(c));
+        Send(c.id, msg::OperationFailed{op, static_cast<std::int32_t>(ErrorCode::RegistryUnavailable),
+                                        std::string(ErrorMessage(ErrorCode::RegistryUnavailable))});
+        return;
+    }
+    ++m_Stats.redirects;
+    // A host on this host's own machine is reached the way the client reached this one.
+    const std::string host = to.host == m_Self.host ? std::string() : to.host;
+    m_Log.Info("Sent {} on to room host {} at {}:{} for room {}", Who(c), QuotedForLog(to.id),
+               host.empty() ? "(same host)" : host, to.port, QuotedForLog(name));
+    Send(c.id, msg::Redirect{op, name, host, to.port,
+                             m_JoinTokens->Issue(JoinGrant{c.appVersion, name, c.userId, to.id}, UnixMillis())});
+}
+
 RoomServer::Room* RoomServer::AddRoom(Connection& c, std::unique_ptr<Room> room) {
-    if (!m_Registry.Claim(room->appVersion, room->name)) return nullptr;
     const std::string name = room->name;
     Room* raw = room.get();
     m_Rooms[{c.appVersion, name}] = std::move(room);
@@ -741,7 +832,7 @@ void RoomServer::RemoveFromRoom(Connection& c, const std::string& cause, bool te
     if (room.players.empty()) {
         if (room.listed) m_Registry.Withdraw(room.appVersion, room.options.lobby, room.name);
         MarkLobbyDirty(room);
-        m_Registry.Release(room.appVersion, room.name);
+        m_Registry.Release(room.appVersion, room.name, m_Self.id);
         m_Log.Info("Room {} closed", QuotedForLog(roomName));
         m_Rooms.erase({room.appVersion, roomName});
         return;

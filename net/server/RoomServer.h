@@ -3,6 +3,8 @@
 // and answers through it. One instance serves many application versions, lobbies and rooms.
 #include "engine/base/Log.h"
 #include "net/protocol/RpcTable.h"
+#include "net/server/JoinToken.h"
+#include "net/server/RoomPlacement.h"
 #include "net/server/RoomRegistry.h"
 #include "net/transport/Transport.h"
 
@@ -50,6 +52,7 @@ struct ServerStats {
     std::uint64_t dropped = 0;     // refused client messages
     std::uint64_t slowReaders = 0; // connections dropped for not taking what was sent to them
     std::uint64_t shed = 0;        // stream updates not relayed while the server was behind
+    std::uint64_t redirects = 0;   // room requests answered with another room host
 };
 
 class RoomServer final : public ServerEvents {
@@ -65,6 +68,17 @@ public:
     // taken as claimed.
     using TicketCheck = std::function<std::optional<std::string>(std::string_view userId, std::string_view ticket)>;
     void SetTicketCheck(TicketCheck check) { m_TicketCheck = std::move(check); }
+
+    // Which room host this server is, as the registry names it. An entry takes room requests from
+    // any greeted client; a host that is not one takes a connection's first room request only with a
+    // join token issued for it. Default: the one entry, "local".
+    void SetHost(HostAddress self, bool entry);
+    const HostAddress& Host() const { return m_Self; }
+    // Signs the tokens of redirects and checks those of arrivals. Without it, rooms held by other
+    // hosts cannot be entered from here. The signer must outlive the server.
+    void SetJoinTokens(const JoinTokenSigner* signer) { m_JoinTokens = signer; }
+    // Where new rooms go; without it, they are made here. Must outlive the server.
+    void SetPlacement(RoomPlacement* placement) { m_Placement = placement; }
 
     // Transport events.
     void OnConnected(ConnectionId id) override;
@@ -103,7 +117,8 @@ private:
     void OnJoinLobby(Connection& c, const msg::JoinLobby& m);
     void OnLeaveLobby(Connection& c);
     void OnEnterRoom(Connection& c, Operation op, const std::string& name, const RoomOptions* options,
-                     const std::optional<std::string>& secret);
+                     const std::optional<std::string>& secret, const std::string& joinToken);
+    void Redirect(Connection& c, Operation op, const std::string& name, const HostAddress& to);
     void OnLeaveRoom(Connection& c);
     void OnSetNickname(Connection& c, const msg::SetNickname& m);
     void OnLoadScene(Connection& c, const msg::LoadScene& m);
@@ -117,7 +132,7 @@ private:
     void OnRaiseEvent(Connection& c, msg::RaiseEvent&& m);
     void OnSetRoomProperties(Connection& c, const msg::SetRoomProperties& m);
 
-    Room* AddRoom(Connection& c, std::unique_ptr<Room> room); // nullptr when the name is taken
+    Room* AddRoom(Connection& c, std::unique_ptr<Room> room); // the name is claimed already
     void EnterRoom(Connection& c, Room& room, bool created);
     void RemoveFromRoom(Connection& c, const std::string& cause, bool tellLeaver);
     void DestroyView(Room& room, std::int32_t viewId, ConnectionId except);
@@ -126,6 +141,9 @@ private:
     void LeaveLobbyQuietly(Connection& c);
     void PublishListing(Room& room);
     void MarkLobbyDirty(const Room& room);
+    // Reads the lobby's listings from the registry (other hosts change them too); marks it dirty
+    // when they changed.
+    void RefreshListings(const std::string& appVersion, const LobbyKey& lobby, LobbyState& state);
     void SendRoomList(const std::string& appVersion, const LobbyKey& lobby, std::span<const ConnectionId> to);
     bool ValidOptions(const Connection& c, const RoomOptions& options, std::string& why) const;
     // Whether every client can take the message: within the packet size and the decoder's limits.
@@ -169,6 +187,10 @@ private:
     std::map<std::pair<std::string, LobbyKey>, std::unique_ptr<LobbyState>> m_Lobbies;
     std::map<std::string, RpcTable> m_Procedures;
     TicketCheck m_TicketCheck;
+    HostAddress m_Self{"local", "", 0};
+    bool m_Entry = true;
+    const JoinTokenSigner* m_JoinTokens = nullptr;
+    RoomPlacement* m_Placement = nullptr;
     ServerStats m_Stats;
     std::vector<ConnectionId> m_Scratch;
     // Connections not greeted yet, in the order they came (so by deadline); greeted or gone ones

@@ -20,7 +20,10 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::Start(const std::string& program, std::vector<std::string> args) {
-    const std::string path = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / program).string();
+    // A bare name is a program built beside the test; an absolute path is taken as it is.
+    const std::string path = program.starts_with('/')
+                                 ? program
+                                 : (std::filesystem::read_symlink("/proc/self/exe").parent_path() / program).string();
     int fds[2];
     if (pipe(fds) != 0) return false;
     m_Pid = fork();

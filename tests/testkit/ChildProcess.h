@@ -16,7 +16,7 @@ public:
     // A child still running is killed.
     ~ChildProcess();
 
-    // Starts `program`, a program built beside the running test.
+    // Starts `program`, a program built beside the running test, or the one at an absolute path.
     bool Start(const std::string& program, std::vector<std::string> args);
 
     // All the child has written so far.

@@ -1,0 +1,60 @@
+#include "net/server/RoomWorker.h"
+
+namespace ew::net {
+
+RoomWorker::RoomWorker(std::string logName, std::size_t index, RoomRegistry& registry, WorkerSettings settings)
+    : m_Log(std::move(logName)), m_Index(index), m_Settings(settings), m_Transport(settings.enet),
+      m_Server(m_Log, m_Transport, registry, settings.limits) {}
+
+RoomWorker::~RoomWorker() { Stop(); }
+
+bool RoomWorker::Listen(const std::string& bindAddress, std::uint16_t port, std::string& error) {
+    return m_Transport.Listen(bindAddress, port, error);
+}
+
+void RoomWorker::Start(Clock::time_point start, RoomPlacement* placement) {
+    m_Thread = std::thread([this, start, placement] { Run(start, placement); });
+}
+
+void RoomWorker::Stop() {
+    m_Stop = true;
+    if (m_Thread.joinable()) m_Thread.join();
+}
+
+ServerStats RoomWorker::Snapshot() const {
+    std::lock_guard lock(m_SnapshotMutex);
+    return m_Snapshot;
+}
+
+void RoomWorker::Run(Clock::time_point start, RoomPlacement* placement) {
+    const int tickMs = m_Settings.tickMs;
+    double nextReport = 0.0;
+    double lastBehindAt = -1e9;
+    while (!m_Stop.load(std::memory_order_relaxed)) {
+        // One tick: take in what arrived (at most maxEventsPerPoll events), update once, send.
+        // A tick whose poll stopped at that bound starts the next one at once instead of sleeping.
+        const auto tickEnd = Clock::now() + std::chrono::milliseconds(tickMs);
+        const std::size_t delivered = m_Transport.Wait(m_Server, tickMs > 0 ? 0 : 5);
+        const bool behind = delivered >= m_Settings.enet.maxEventsPerPoll;
+        const double now = std::chrono::duration<double>(Clock::now() - start).count();
+        m_Server.Update(now);
+        // Shed from a tick that could not take in everything until a second has passed without one.
+        if (behind) lastBehindAt = now;
+        m_Server.SetShedding(now - lastBehindAt < 1.0);
+        m_Transport.Flush();
+        if (now >= nextReport) {
+            const ServerStats stats = m_Server.Stats();
+            if (placement) placement->Report(m_Index, stats.players, stats.rooms);
+            {
+                std::lock_guard lock(m_SnapshotMutex);
+                m_Snapshot = stats;
+            }
+            m_FullPolls.store(m_Transport.FullPolls(), std::memory_order_relaxed);
+            m_DatagramsSent.store(m_Transport.DatagramsSent(), std::memory_order_relaxed);
+            nextReport = now + 0.1;
+        }
+        if (tickMs > 0 && !behind) std::this_thread::sleep_until(tickEnd);
+    }
+}
+
+} // namespace ew::net
