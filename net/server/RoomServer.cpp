@@ -104,6 +104,15 @@ struct RoomServer::LobbyState {
     std::size_t lastShown = SIZE_MAX; // rooms in the last list cut short, to log each cut once
 };
 
+// Where a checked call goes, and whether the room keeps it for later joiners.
+struct RoomServer::RpcRoute {
+    ConnectionId sender = 0;
+    std::int32_t viewId = 0;
+    RpcTarget target = RpcTarget::All;
+    Room::Player* player = nullptr; // for RpcTarget::Player
+    bool keep = false;
+};
+
 namespace {
 template <class... F> struct Overloaded : F... { using F::operator()...; };
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
@@ -345,6 +354,11 @@ void RoomServer::OnReceived(ConnectionId id, Channel channel, std::span<const st
     if (PeekMessageType(bytes) == MsgType::Stream)
         if (const std::optional<StreamFields> stream = ScanStream(bytes, limits)) {
             RelayStream(*c, bytes, *stream);
+            DropSlowReaders();
+            return;
+        }
+    if (channel == Channel::Reliable && PeekMessageType(bytes) == MsgType::Rpc)
+        if (const std::optional<RpcFields> rpc = ScanRpc(bytes, limits); rpc && RelayRpc(*c, bytes, *rpc)) {
             DropSlowReaders();
             return;
         }
@@ -974,18 +988,7 @@ void RoomServer::OnRpc(Connection& c, msg::Rpc&& m) {
     const std::string name = m.name;
     SharedBytes bytes = Share(EncodeMessage(msg::RpcCall{c.actor, viewId, std::move(m.name), std::move(m.args)}));
     if (keep && !Keep(c, room, bytes->size())) return;
-    switch (m.target) {
-    case RpcTarget::All:
-    case RpcTarget::Others: SendToRoom(room, bytes, c.id); break;
-    case RpcTarget::MasterClient:
-        if (Room::Player* master = room.FindActor(room.master)) SendBytes(master->conn, Channel::Reliable, bytes);
-        break;
-    case RpcTarget::Player: SendBytes(target->conn, Channel::Reliable, bytes); break;
-    }
-    if (keep) {
-        room.keptBytes += bytes->size();
-        room.cache.push_back(Room::CacheEntry{viewId, false, std::move(bytes)});
-    }
+    DeliverRpc(room, RpcRoute{c.id, viewId, m.target, target, keep}, std::move(bytes));
 
     if (sig->removesTarget && target && target->conn != c.id) {
         Connection* kicked = Find(target->conn);
@@ -995,6 +998,43 @@ void RoomServer::OnRpc(Connection& c, msg::Rpc&& m) {
             RemoveFromRoom(*kicked, "Kicked", true);
         }
     }
+}
+
+void RoomServer::DeliverRpc(Room& room, const RpcRoute& route, SharedBytes bytes) {
+    switch (route.target) {
+    case RpcTarget::All:
+    case RpcTarget::Others: SendToRoom(room, bytes, route.sender); break;
+    case RpcTarget::MasterClient:
+        if (Room::Player* master = room.FindActor(room.master)) SendBytes(master->conn, Channel::Reliable, bytes);
+        break;
+    case RpcTarget::Player: SendBytes(route.player->conn, Channel::Reliable, bytes); break;
+    }
+    if (route.keep) {
+        room.keptBytes += bytes->size();
+        room.cache.push_back(Room::CacheEntry{route.viewId, false, std::move(bytes)});
+    }
+}
+
+bool RoomServer::RelayRpc(Connection& c, std::span<const std::uint8_t> bytes, const RpcFields& rpc) {
+    // The same checks as OnRpc, in its order; anything it would refuse or must do more for goes there.
+    if (!c.greeted || !c.room) return false;
+    Room& room = *c.room;
+    const std::int32_t controller = Controller(room, rpc.viewId);
+    if (controller == 0) return false;
+    auto tableIt = m_Procedures.find(c.appVersion);
+    if (tableIt == m_Procedures.end() || rpc.argCount > RpcFields::kListedArgs) return false;
+    const ProcedureSignature* sig = tableIt->second.Match(rpc.name, rpc.Listed());
+    if (!sig || sig->removesTarget) return false;
+    if (sig->sender == RpcSender::Master && c.actor != room.master) return false;
+    if (sig->sender == RpcSender::ViewOwner && c.actor != controller) return false;
+    Room::Player* target = nullptr;
+    if (rpc.target == RpcTarget::Player && !(target = room.FindActor(rpc.targetActor))) return false;
+    const bool keep = rpc.buffered && (rpc.target == RpcTarget::All || rpc.target == RpcTarget::Others);
+    if (keep && room.cache.size() >= m_Limits.maxCachedEntries) return false;
+    SharedBytes out = Share(RpcCallFrom(c.actor, bytes, rpc));
+    if (keep && room.keptBytes + out->size() > m_Limits.maxKeptBytes) return false;
+    DeliverRpc(room, RpcRoute{c.id, rpc.viewId, rpc.target, target, keep}, std::move(out));
+    return true;
 }
 
 void RoomServer::OnStream(Connection& c, const msg::Stream& m) {

@@ -125,6 +125,11 @@ private:
     void OnInstantiate(Connection& c, msg::Instantiate&& m);
     void OnDestroy(Connection& c, const msg::Destroy& m);
     void OnRpc(Connection& c, msg::Rpc&& m);
+    // A call checked where it lies and relayed as it came; false, with nothing done, when it needs
+    // the full path (a refusal to log, a kick).
+    bool RelayRpc(Connection& c, std::span<const std::uint8_t> bytes, const RpcFields& rpc);
+    struct RpcRoute;
+    void DeliverRpc(Room& room, const RpcRoute& route, SharedBytes bytes);
     void OnStream(Connection& c, const msg::Stream& m);
     // A stream checked where it lies: its sender controls the view and the sequence is newer than
     // the last one relayed; then its fields go to the others as they came.
