@@ -350,14 +350,15 @@ void RoomServer::OnReceived(ConnectionId id, Channel channel, std::span<const st
     }
     DecodeLimits limits;
     limits.maxBytes = cap;
-    // Most traffic is state streams: checked where they lie and relayed as they came.
-    if (PeekMessageType(bytes) == MsgType::Stream)
+    // Most traffic is state streams and calls: checked where they lie and relayed as they came.
+    const std::optional<MsgType> type = PeekMessageType(bytes);
+    if (type == MsgType::Stream)
         if (const std::optional<StreamFields> stream = ScanStream(bytes, limits)) {
             RelayStream(*c, bytes, *stream);
             DropSlowReaders();
             return;
         }
-    if (channel == Channel::Reliable && PeekMessageType(bytes) == MsgType::Rpc)
+    if (type == MsgType::Rpc && channel == Channel::Reliable)
         if (const std::optional<RpcFields> rpc = ScanRpc(bytes, limits); rpc && RelayRpc(*c, bytes, *rpc)) {
             DropSlowReaders();
             return;
