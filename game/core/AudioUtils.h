@@ -5,6 +5,8 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/core/Gunshot.h"
+#include "game/core/Value.h"
 
 namespace ew {
 class AudioSource;
@@ -15,6 +17,9 @@ namespace ew::game {
 class AudioUtils : public Component {
 public:
     Ref<AudioSource> m_2DSource;
+    // The last shot of a gun on this device; creatures within hearing go to look. Set it with
+    // SetAndForceUpdate, so two shots from one place are both heard.
+    Value<Gunshot> LastGunshot;
 
     AudioSource* Source2D() const;
     // Nothing without a clip or a source.

@@ -135,6 +135,8 @@ void RoomClient::Disconnect() {
     }
     if (m_State == ClientState::Disconnected || m_State == ClientState::Disconnecting) return;
     m_State = ClientState::Disconnecting;
+    m_Move.reset(); // a move under way ends here too
+    m_Request.reset();
     m_Transport.Disconnect();
 }
 
@@ -147,8 +149,9 @@ void RoomClient::Send(const Message& message, Channel channel) {
 // ---- transport events
 
 void RoomClient::OnTransportConnected() {
-    if (m_State != ClientState::Initialising) return;
-    m_State = ClientState::Connecting;
+    const bool moving = m_Move && m_Move->connecting; // stays Connected for the game
+    if (m_State != ClientState::Initialising && !moving) return;
+    if (!moving) m_State = ClientState::Connecting;
     Send(msg::Hello{kProtocolVersion, m_AppVersion, m_UserId, m_Nickname});
 }
 
@@ -174,7 +177,6 @@ void RoomClient::OnTransportDisconnected(DisconnectCause cause) {
         m_Queue.clear();
         m_InLobby = false;
         m_Address = m_Move->address;
-        m_State = ClientState::Initialising;
         if (!m_Transport.Connect(m_Address)) {
             const std::string detail = m_Transport.LastError();
             m_State = ClientState::Disconnected;

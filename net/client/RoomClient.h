@@ -185,7 +185,8 @@ private:
     };
     std::optional<Request> m_Request;
     // Set while moving to another room host: the token to ask there with, and whether the old
-    // connection has closed and the new one is on its way.
+    // connection has closed and the new one is on its way. The state stays Connected meanwhile:
+    // to the game, the device is connected and waiting for its room.
     struct Move {
         std::string token;
         std::string address;

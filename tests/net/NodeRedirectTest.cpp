@@ -265,3 +265,49 @@ TEST(NodeRedirect, EveryoneAskingForANewRoomAtOnceIsSentStraightToTheHostItWasPl
     EXPECT_EQ(party[0]->client.Room()->players.size(), 4u);
     EXPECT_EQ(rig.hosts[2]->server.RoomCount(), 0u);
 }
+
+TEST(NodeRedirect, AReservationLapsesUnlessItsHostClaimsTheNameItself) {
+    LocalRoomRegistry registry;
+    const HostAddress a{"node/0", "127.0.0.1", 7001}, b{"node/1", "127.0.0.1", 7002};
+    // Whether the room's claim is gone within that time (the reservations below last 0.05 s).
+    const auto lapsed = [&](const std::string& room, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end)
+            if (!registry.Locate(kApp, room).holder) return true;
+        return false;
+    };
+    // Reserved for b, nobody came: the name is free again, for anyone.
+    ASSERT_EQ(registry.Claim(kApp, "Empty", b, 0.05), ClaimResult::Claimed);
+    EXPECT_EQ(registry.Claim(kApp, "Empty", a), ClaimResult::Taken);
+    EXPECT_TRUE(lapsed("Empty", 2.0));
+    EXPECT_EQ(registry.Claim(kApp, "Empty", a), ClaimResult::Claimed);
+
+    // Reserved for b, and b made the room: it stays b's.
+    ASSERT_EQ(registry.Claim(kApp, "Kept", b, 0.05), ClaimResult::Claimed);
+    ASSERT_EQ(registry.Claim(kApp, "Kept", b), ClaimResult::Claimed);
+    EXPECT_FALSE(lapsed("Kept", 0.25));
+    EXPECT_EQ(registry.Locate(kApp, "Kept").holder, b);
+    registry.Release(kApp, "Kept", a.id); // only the holder's release counts
+    EXPECT_EQ(registry.Locate(kApp, "Kept").holder, b);
+    registry.Release(kApp, "Kept", b.id);
+    EXPECT_FALSE(registry.Locate(kApp, "Kept").holder);
+}
+
+TEST(NodeRedirect, ADeviceThatDisconnectsWhileMovingStaysDisconnected) {
+    NodeRig rig(2);
+    Peer& cid = rig.Connected("Cid");
+    cid.client.CreateRoom("Busy", Eight());
+    rig.Settle();
+    Peer& ann = rig.Connected("Ann");
+    ann.client.CreateRoom("Island", Eight());
+    // Until the redirect has arrived and the old connection is closing.
+    for (int i = 0; i < 30 && ann.client.RedirectsFollowed() == 0; ++i) rig.Step();
+    ASSERT_EQ(ann.client.RedirectsFollowed(), 1u);
+    EXPECT_EQ(ann.client.State(), ClientState::Connected); // the game sees a device waiting for its room
+    ann.client.Disconnect();
+    rig.Settle();
+    EXPECT_EQ(ann.client.State(), ClientState::Disconnected);
+    EXPECT_FALSE(ann.client.InRoom());
+    EXPECT_EQ(rig.hosts[1]->server.Stats().connections, 0u);
+    EXPECT_EQ(Callbacks(ann), (std::vector<std::string>{"connected", "disconnected DisconnectByClientLogic"}));
+}

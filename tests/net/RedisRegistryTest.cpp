@@ -2,6 +2,7 @@
 // free port: rooms of one are listed and entered through the other, names stay unique across
 // them, a dead node's rooms leave the lobby, and Redis can go away and come back under them.
 #include "NodeProcess.h"
+#include "net/server/RedisRoomRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,9 @@ protected:
         ASSERT_TRUE(redis.Start(port)) << redis.Output();
     }
     // A node of one worker on the shared registry; its rooms leave the lobby 1.5 s after it stops beating.
-    void StartNode(ServerNode& node) {
-        ASSERT_TRUE(node.Start({"--workers", "1", "--registry", redis.Url(), "--join-key-file", key.path.string(),
+    void StartNode(ServerNode& node, int workers = 1) {
+        ASSERT_TRUE(node.Start({"--workers", std::to_string(workers), "--registry", redis.Url(), "--join-key-file",
+                                key.path.string(),
                                 "--node-ttl-ms", "1500", "--stats-interval", "0.5"}))
             << node.Output();
         ASSERT_TRUE(node.WaitFor("reachable: node", 3.0)) << node.Output();
@@ -136,4 +138,61 @@ TEST_F(RedisRegistry, RoomsGoOnWhileRedisIsAwayAndAreListedAgainWhenItIsBack) {
     cid.client.JoinRoom("Island");
     ASSERT_TRUE(Until(all, [&] { return cid.joined == 1; })) << cid.client.Failure();
     EXPECT_EQ(cid.client.Room()->players.size(), 3u);
+}
+
+TEST(RedisUrl, OnlyAHostAndAPortAreTaken) {
+    struct Case {
+        const char* url;
+        bool ok;
+        const char* host;
+        int port;
+    };
+    const Case cases[] = {
+        {"redis://127.0.0.1:6380", true, "127.0.0.1", 6380},
+        {"redis://cache.example:7000/", true, "cache.example", 7000},
+        {"redis://cache.example", true, "cache.example", 6379},
+        {"127.0.0.1:6379", false, "", 0},
+        {"redis://:6379", false, "", 0},
+        {"redis://host:0", false, "", 0},
+        {"redis://host:65536", false, "", 0},
+        {"redis://host:12ab", false, "", 0},
+        {"redis://user@host:6379", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        RedisSettings settings;
+        std::string error;
+        EXPECT_EQ(ParseRedisUrl(c.url, settings, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(settings.host, c.host);
+        EXPECT_EQ(settings.port, c.port);
+    }
+}
+
+TEST_F(RedisRegistry, ARoomPlacedOnAnotherWorkerOfNodeAIsEnteredThroughNodeBAndKeepsItsName) {
+    ServerNode a, b;
+    StartNode(a, 2);
+    StartNode(b);
+    UdpPlayer cid("Cid"), ann("Ann"), bob("Bob");
+    std::vector<UdpPlayer*> all{&cid, &ann, &bob};
+    Connect(all, {&a, &a, &b});
+    cid.client.CreateRoom("Busy", ListedRoom()); // stays on A's first worker
+    ASSERT_TRUE(Until(all, [&] { return cid.joined == 1; }));
+    ann.client.CreateRoom("Island", ListedRoom());
+    ASSERT_TRUE(Until(all, [&] { return ann.joined == 1; })) << ann.client.Failure() << a.Output();
+    EXPECT_NE(ann.client.Address(), a.Address());
+    bob.client.JoinRoom("Island");
+    ASSERT_TRUE(Until(all, [&] { return bob.joined == 1; })) << bob.client.Failure() << b.Output();
+    EXPECT_EQ(bob.client.Address(), ann.client.Address());
+    EXPECT_EQ(bob.client.RedirectsFollowed(), 1u);
+
+    // The name was reserved for the worker before Ann got there; making the room made it the
+    // worker's for good, not until the reservation's time ran out.
+    ew::testkit::ChildProcess cli;
+    ASSERT_TRUE(cli.Start("/usr/bin/redis-cli", {"-p", std::to_string(port), "TTL", "emberwild:room:3:1.26:Island"}));
+    ASSERT_TRUE(cli.WaitExit(5.0).has_value());
+    EXPECT_EQ(cli.Output(), "-1\n"); // no time to live
 }
