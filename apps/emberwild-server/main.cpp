@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     double statsInterval = 10.0;
     std::size_t maxPeers = 1024;
     std::uint32_t timeoutMs = 10000;
-    int tickMs = 15;
+    int tickMs = 20;
     std::size_t maxEventsPerTick = ew::net::EnetSettings{}.maxEventsPerPoll;
     app.add_option("--bind", bind, "Address to listen on")->capture_default_str();
     app.add_option("--port", port, "UDP port to listen on (0 picks a free one)")
