@@ -19,6 +19,9 @@
 #include "net/client/NetworkService.h"
 #include "net/transport/Enet.h"
 #include "render/DesktopClient.h"
+#include "render/platform/Browser.h"
+#include "services/device/DeviceIdentity.h"
+#include "services/device/DeviceServices.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -182,6 +185,41 @@ void LeaveRoom(ew::App& app, float frame) {
     for (int i = 0; i < 5; ++i) app.Step(frame);
 }
 
+// The system's language by its English name, from the locale variables ("ru_RU.UTF-8" is Russian).
+std::string SystemLanguage() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        const std::string code = std::string(value).substr(0, 2);
+        if (code == "ru") return "Russian";
+        if (code == "uk") return "Ukrainian";
+        if (code == "be") return "Belarusian";
+        return "English";
+    }
+    return "English";
+}
+
+// The device's services: who it is, its game backend (none when it has none) and the desktop's
+// stand-ins for a phone's platform services.
+void InstallDeviceServices(ew::App& app, const std::string& deviceId, std::unique_ptr<ew::services::BackendClient> backend) {
+    ew::services::DeviceInfo info;
+    info.model = "Desktop";
+    info.uniqueId = deviceId;
+    info.os = "Linux";
+    info.language = SystemLanguage();
+    app.SetService(std::make_unique<ew::services::DeviceServices>(app.GetLog(), std::move(info), std::move(backend),
+                                                                  ew::services::PlatformServices::Embedded(app.GetLog())));
+}
+
+// The login's outcome for the summary line: ok, the backend's error name, or failed (no answer).
+std::string LoginOutcome(ew::App& app) {
+    auto* device = ew::services::DeviceServices::Of(app);
+    if (!device || !device->Backend()) return "none";
+    const auto& login = device->Login();
+    if (login.ok) return "ok";
+    return login.answered && !login.error.empty() ? login.error : "failed";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -194,9 +232,12 @@ int main(int argc, char** argv) {
     std::string server;
     std::string room = "Island";
     std::string nickname;
+    std::string backendAddress;
     bool bot = false;
     bool verbose = false;
     cli.add_option("--server", server, "HOST:PORT of a running emberwild-server (default: a room service inside this process)");
+    cli.add_option("--backend", backendAddress,
+                   "HOST:PORT of the game backend's HTTP interface (default with --server: the server's host and its port + 1)");
     cli.add_option("--room", room, "Room to join, or to create when nobody has it yet")->capture_default_str();
     cli.add_option("--nickname", nickname, "Name shown to the other players (default: Player and a number)");
     cli.add_flag("--bot", bot, "Let a bot play through the on-screen controls (always so without a window)");
@@ -234,6 +275,8 @@ int main(int argc, char** argv) {
     const uint32_t deviceSeed = seed ? *seed : ew::Random::EntropySeed();
     if (nickname.empty()) nickname = fmt::format("Player{:04}", deviceSeed % 10000);
     const bool embedded = server.empty();
+    std::string backendHost;
+    uint16_t backendPort = 0;
     if (!embedded) {
         std::string host;
         uint16_t port = 0;
@@ -241,6 +284,12 @@ int main(int argc, char** argv) {
             Say(fmt::format("emberwild: --server '{}' is not HOST:PORT", server));
             return 2;
         }
+        backendHost = host;
+        backendPort = port == 65535 ? 0 : static_cast<uint16_t>(port + 1);
+    }
+    if (!backendAddress.empty() && !ew::net::ParseHostPort(backendAddress, backendHost, backendPort)) {
+        Say(fmt::format("emberwild: --backend '{}' is not HOST:PORT", backendAddress));
+        return 2;
     }
 
     const std::filesystem::path dataFolder = dataDir.empty() ? DefaultDataDirectory(nickname) : std::filesystem::path(dataDir);
@@ -260,7 +309,7 @@ int main(int argc, char** argv) {
 
     // Outlives the device, whose client talks to it until the very end.
     std::optional<ew::apps::EmbeddedRoomService> service;
-    if (embedded) service.emplace(verbose);
+    if (embedded) service.emplace(verbose, dataFolder / "backend.db");
 
     ew::App app(ew::AppOptions{.name = nickname, .seed = deviceSeed, .consoleLog = verbose, .dataDirectory = dataFolder});
     if (embedded) app.SetService(std::make_unique<ew::apps::EmbeddedRoomStepper>(app, *service));
@@ -273,6 +322,15 @@ int main(int argc, char** argv) {
     network.SetNickname(nickname);
     // Fresh entropy, not the seed: two devices started with the same --seed are still two players.
     network.SetUserId(fmt::format("device-{:08x}", ew::Random::EntropySeed()));
+    const ew::services::DeviceIdentity identity = ew::services::LoadDeviceIdentity(dataFolder);
+    if (!identity.replaced.empty()) Say(fmt::format("emberwild: a new device id replaces the stored one: {}", identity.replaced));
+    if (!identity.notKept.empty()) Say(fmt::format("emberwild: the device id lasts for this run only: {}", identity.notKept));
+    std::unique_ptr<ew::services::BackendClient> backendClient;
+    if (embedded) backendClient = service->CreateBackendClient();
+    else if (backendPort != 0) backendClient = std::make_unique<ew::services::HttpBackendClient>(backendHost, backendPort);
+    InstallDeviceServices(app, identity.id, std::move(backendClient));
+    // The menu's links open in the browser when the game has a window to come back to.
+    if (!desktop.headless) ew::services::DeviceServices::Of(app)->SetUrlOpener(ew::render::OpenInBrowser);
     RoomWatch& watch = app.SetService(std::make_unique<RoomWatch>(app));
     if (hourGiven) app.SetService(std::make_unique<StartHour>(app, preview.startHour));
 
@@ -294,7 +352,11 @@ int main(int argc, char** argv) {
         life.Look();
         const bool entered = watch.Entered();
         const bool gone = entered && watch.GaveUp();
-        const std::string reason = !entered || gone ? watch.Reason() : std::string();
+        std::string reason = !entered || gone ? watch.Reason() : std::string();
+        // Without a login there was nobody to greet the room service as.
+        const std::string login = LoginOutcome(app);
+        if (!entered && login != "ok" && login != "none" && network.Failure().empty())
+            reason = fmt::format("the login to the game backend failed ({})", login);
         LeaveRoom(app, frame);
         if (!entered) Say(fmt::format("emberwild: never entered room '{}': {}", room, reason));
         if (gone) Say(fmt::format("emberwild: out of room '{}': {}", room, reason));
@@ -302,7 +364,8 @@ int main(int argc, char** argv) {
         Say(fmt::format("summary: room={} others_seen={} others_moved={} frames={}", room, tally.OthersSeen(),
                         tally.OthersMoved(), frames) +
             fmt::format(" health={:.1f} stamina={:.1f} hunger={:.1f} thirst={:.1f} deaths={}", vitals.health,
-                        vitals.stamina, vitals.hunger, vitals.thirst, life.Deaths()));
+                        vitals.stamina, vitals.hunger, vitals.thirst, life.Deaths()) +
+            fmt::format(" login={}", LoginOutcome(app)));
         return entered ? 0 : 1;
     };
 

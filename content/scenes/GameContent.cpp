@@ -38,6 +38,7 @@ std::shared_ptr<const game::ItemDatabase> GameItemDatabase(App& app) {
 void RegisterGameContent(App& app) {
     app.Scenes().Register(kMenuSceneIndex, kMenuSceneName, [](Scene& scene) { BuildMenuScene(scene); });
     app.Scenes().Register(kMapSceneIndex, kMapSceneName, [](Scene& scene) { BuildMapScene(scene); });
+    app.Scenes().Register(kOfflineSceneIndex, kOfflineSceneName, [](Scene& scene) { BuildOfflineScene(scene); });
     app.Templates().Register(kPlayerTemplate, [](SceneObject& root) { BuildPlayer(root); });
     if (auto* network = app.Service<net::NetworkService>()) {
         network->SetProcedures(game::RemoteProcedureTable());

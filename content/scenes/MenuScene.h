@@ -1,7 +1,9 @@
 #pragma once
-// Scene 0, the menu, as small as the way into a room needs: a "Room Entry" that connects through
-// the connection manager and joins (or creates) the room the device was asked to enter. Once in the
-// room, the master client loads the map for everybody and the others follow it.
+// Scene 0, the menu: the terms check, the main menu that logs in to the game backend, the lobby
+// screens it hosts (content/screens/LobbyScreens.h), the message boxes, the exit dialog and the
+// house interstitial. A device may also be asked to enter one room straight away (the headless
+// program, tests): the menu's room entry then connects and joins (or creates) it once the login
+// has settled. Once in the room, the master client loads the map for everybody.
 #include "net/client/NetworkService.h"
 
 #include <optional>
@@ -12,9 +14,24 @@ class App;
 class Scene;
 } // namespace ew
 
+namespace ew::game {
+class MenuManager;
+}
+
 namespace ew::content {
 
 inline constexpr int kRoomMaxPlayers = 10;
+// The menu's authored settings.
+inline constexpr int kBuildVersion = 1;
+inline constexpr const char* kStoreUrl = "https://play.google.com/store/apps/details?id=com.emberwild.game";
+inline constexpr const char* kFacebookUrl = "https://www.facebook.com/emberwildgame";
+inline constexpr const char* kVkUrl = "https://vk.com/emberwildgame";
+inline constexpr const char* kTermsUrl = "https://emberwild.example/terms";
+inline constexpr const char* kPrivacyUrl = "https://emberwild.example/privacy";
+
+// Object names of the menu, for tests and the bot.
+inline constexpr const char* kMenuCanvasName = "MenuUI";
+inline constexpr const char* kTermsWindowName = "PrivacyTermsWindow";
 
 // Asks the device to enter a room the next time the menu starts. The request is taken once: a
 // device sent back to the menu (the room ended) stays there.
@@ -35,14 +52,22 @@ protected:
     void OnCreateRoomFailed(std::int32_t code, const std::string& message) override;
     void OnJoinRoomFailed(std::int32_t code, const std::string& message) override;
 
+    // After the frame's updates: a login answered this frame is seen this frame.
+    void LateUpdate() override;
+
 private:
     void Enter();
 
+    Ref<game::MenuManager> m_Menu; // whose login to wait for; none without a backend
+    bool m_Waiting = false;
     bool m_Asked = false;
 };
 
 void BuildMenuScene(Scene& scene);
 // The menu's room entry on the device's active scene, if it is the menu.
 RoomEntry* FindRoomEntry(App& app);
+
+// Scene 2, offline: the island preview, with a way back to the menu.
+void BuildOfflineScene(Scene& scene);
 
 } // namespace ew::content

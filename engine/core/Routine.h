@@ -6,9 +6,11 @@
 //
 // A routine runs at once until its first wait, then resumes on later frames. It is stopped when its
 // component is disabled or destroyed. A routine may co_await another routine, which then runs to its end.
+#include <concepts>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -108,8 +110,16 @@ struct WaitPhysicsStep {
 };
 
 // Resume on the first frame (from the next one on) at which the condition holds.
+// g++ 12 destroys a closure written inside a co_await expression twice, so a closure that owns
+// something (a shared_ptr, a string) would free it twice. Such a condition does not compile: capture
+// `this` or references, or build the std::function first and pass it in.
+template <class F>
+concept SafeWaitCondition = std::same_as<std::remove_cvref_t<F>, std::function<bool()>> ||
+                            (std::is_trivially_destructible_v<std::remove_cvref_t<F>> &&
+                             std::is_invocable_r_v<bool, F&>);
 struct WaitUntil {
-    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+    template <SafeWaitCondition F>
+    explicit WaitUntil(F&& c) : condition(std::forward<F>(c)) {}
     std::function<bool()> condition;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) noexcept {

@@ -53,6 +53,8 @@ public:
     bool AutoJoinLobby() const { return m_Settings.autoJoinLobby; }
     void SetUserId(std::string userId) { m_Client.SetUserId(std::move(userId)); }
     const std::string& UserId() const { return m_Client.UserId(); }
+    void SetTicket(std::string ticket) { m_Client.SetTicket(std::move(ticket)); }
+    const std::string& Ticket() const { return m_Client.Ticket(); }
     void SetNickname(std::string nickname) { m_Client.SetNickname(std::move(nickname)); }
     const std::string& Nickname() const { return m_Client.Nickname(); }
     // The game's procedures: what it sends and receives is checked against them.

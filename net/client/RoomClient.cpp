@@ -152,7 +152,7 @@ void RoomClient::OnTransportConnected() {
     const bool moving = m_Move && m_Move->connecting; // stays Connected for the game
     if (m_State != ClientState::Initialising && !moving) return;
     if (!moving) m_State = ClientState::Connecting;
-    Send(msg::Hello{kProtocolVersion, m_AppVersion, m_UserId, m_Nickname});
+    Send(msg::Hello{kProtocolVersion, m_AppVersion, m_UserId, m_Nickname, m_Ticket});
 }
 
 void RoomClient::OnTransportReceived(Channel, std::span<const std::uint8_t> bytes) {

@@ -92,6 +92,9 @@ public:
     // Settings sent with the greeting.
     void SetUserId(std::string userId) { m_UserId = std::move(userId); }
     const std::string& UserId() const { return m_UserId; }
+    // The game backend's login ticket that proves the user id; sent with the next greeting.
+    void SetTicket(std::string ticket) { m_Ticket = std::move(ticket); }
+    const std::string& Ticket() const { return m_Ticket; }
     void SetNickname(std::string nickname); // also renames you in the room
     const std::string& Nickname() const { return m_Nickname; }
 
@@ -201,7 +204,7 @@ private:
     bool m_InLobby = false;
     bool m_LeavingRoom = false;
     bool m_Dispatching = false;
-    std::string m_AppVersion, m_UserId, m_Nickname;
+    std::string m_AppVersion, m_UserId, m_Nickname, m_Ticket;
     std::optional<RoomState> m_Room;
     std::vector<RoomListing> m_RoomList;
     std::deque<Message> m_Queue;

@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include <pthread.h>
+
 #include <condition_variable>
+#include <csignal>
 #include <thread>
 
 namespace ew::services {
@@ -71,7 +74,13 @@ struct HttpBackendClient::Worker {
         client.set_connection_timeout(micros(connectSeconds));
         client.set_read_timeout(micros(readSeconds));
         client.set_write_timeout(micros(readSeconds));
+        // The worker starts with every signal blocked, so signals meant for the program (Ctrl-C,
+        // SIGTERM read by the game's loop) never land on it.
+        sigset_t all, previous;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous);
         thread = std::thread([this] { Run(); });
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
     ~Worker() {
         {

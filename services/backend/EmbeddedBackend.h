@@ -5,6 +5,7 @@
 #include "services/backend/BackendClient.h"
 #include "services/backend/GameBackend.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace ew::services {
@@ -14,6 +15,10 @@ public:
     // nullptr, with the reason logged, when the store cannot be opened.
     static std::unique_ptr<EmbeddedBackend> Create(Log& log, BackendSettings settings = {},
                                                    std::optional<TicketKey> key = std::nullopt);
+    // The same with its store in a file, so the players it knows outlive the process.
+    static std::unique_ptr<EmbeddedBackend> Open(Log& log, const std::filesystem::path& storePath,
+                                                 BackendSettings settings = {},
+                                                 std::optional<TicketKey> key = std::nullopt);
 
     GameBackend& Backend() { return m_Backend; }
     BackendApi& Api() { return m_Api; }

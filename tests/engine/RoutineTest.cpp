@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace ew {
@@ -37,6 +40,12 @@ public:
     Routine Until() {
         co_await WaitUntil([this] { return flag; });
         Mark("flag");
+    }
+    // A condition that owns what it reads is built first and handed over (see WaitUntil).
+    Routine UntilOwned(std::shared_ptr<bool> owned) {
+        std::function<bool()> condition = [owned] { return *owned; };
+        co_await WaitUntil(std::move(condition));
+        Mark("owned");
     }
     Routine Child() {
         Mark("child-start");
@@ -106,6 +115,22 @@ TEST_F(RoutineTest, PhysicsStepAndConditionWaits) {
     t.flag = true;
     d.Frame();
     EXPECT_EQ(t.marks.back(), "flag@5");
+}
+
+TEST_F(RoutineTest, AConditionThatOwnsWhatItReadsIsReleasedOnce) {
+    auto owned = std::make_shared<bool>(false);
+    auto ownedCopy = owned;
+    static_assert(!std::is_constructible_v<WaitUntil, decltype([ownedCopy] { return *ownedCopy; })>,
+                  "a closure that owns something must not be written inside the co_await");
+    t.StartRoutine(t.UntilOwned(owned));
+    d.Frame();
+    EXPECT_TRUE(t.marks.empty());
+    *owned = true;
+    d.Frame();
+    ASSERT_EQ(t.marks.size(), 1u);
+    EXPECT_EQ(t.marks[0].rfind("owned@", 0), 0u);
+    ownedCopy.reset();
+    EXPECT_EQ(owned.use_count(), 1);
 }
 
 TEST_F(RoutineTest, AwaitingAnotherRoutineRunsItToItsEnd) {

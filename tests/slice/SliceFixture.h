@@ -8,6 +8,8 @@
 #include "engine/ui/Ui.h"
 #include "game/core/GameStatics.h"
 #include "game/core/PlayerEventHandler.h"
+#include "game/frontend/PrivacyTerms.h"
+#include "game/rooms/MultiplayerConnector.h"
 #include "game/player/PlayerManager.h"
 #include "net/client/NetworkView.h"
 #include "testkit/net/TestRoom.h"
@@ -27,6 +29,8 @@ public:
             content::RegisterGameContent(Device(i));
             // Devices of one seed would all pick the same spot at the same spawn point.
             Device(i).GetRandom().SetSeed(static_cast<std::uint32_t>(100 + i));
+            // Devices that ran this build before: the menu's one-time reset of the store is behind them.
+            Device(i).Prefs().SetString(game::kWipeMarkerKey, game::MultiplayerConnector::kAppVersion);
         }
     }
 
