@@ -6,7 +6,8 @@
 //
 // --server-pid P reads the server's processor time and memory from /proc while the traffic runs, for
 // players per core and memory per room; the raw relay's own thread is timed the same way.
-// --first-room N names the rooms from load-N on, so several load processes can share one server.
+// --first-room N names the rooms from load-N on, so several load processes can share one server;
+// --connect-rate spreads their connections out and --start-at starts their traffic together.
 // --servers HOST:PORT,... spreads the rooms over several entry points (room N goes to the entry N
 // modulo their count): the nodes of one lobby, or servers of their own. The summary lines end with
 // servers=COUNT.
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -309,9 +311,22 @@ struct Result {
     double serverCpu = -1.0; // processor seconds of the server during the traffic; negative: not measured
 };
 
+// How the bots come in: connections a second (0: all at once), how long they may take to join, and
+// the wall-clock time (Unix seconds, 0: at once) at which the traffic starts.
+struct Pacing {
+    double connectRate = 0.0;
+    double joinSeconds = 10.0;
+    double startAt = 0.0;
+    bool inPhase = false; // a room's players send together
+};
+
+double UnixSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 template <typename B>
-Result Run(std::vector<std::unique_ptr<B>>& bots, int players, double seconds, double streamRate, double rpcRate,
-           Totals& totals, const CpuClock& serverCpu) {
+Result Run(std::vector<std::unique_ptr<B>>& bots, const std::function<bool(std::size_t)>& startBot, const Pacing& pacing,
+           int players, double seconds, double streamRate, double rpcRate, Totals& totals, const CpuClock& serverCpu) {
     Result result;
     const auto until = [&](double limit, auto&& done) {
         const auto end = Clock::now() + std::chrono::duration<double>(limit);
@@ -320,7 +335,17 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, int players, double seconds, d
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     };
-    until(10.0, [&] { return std::all_of(bots.begin(), bots.end(), [](auto& b) { return b->Joined(); }); });
+    const auto joinStart = Clock::now();
+    std::size_t started = 0;
+    bool failed = false;
+    until(pacing.joinSeconds, [&] {
+        const double t = std::chrono::duration<double>(Clock::now() - joinStart).count();
+        const std::size_t due = pacing.connectRate > 0 ? static_cast<std::size_t>(t * pacing.connectRate) + 1 : bots.size();
+        for (; started < std::min(due, bots.size()) && !failed; ++started) failed = !startBot(started);
+        return failed || std::all_of(bots.begin(), bots.end(), [](auto& b) { return b->Joined(); });
+    });
+    if (failed) fmt::print(stderr, "a bot could not start connecting\n");
+    until(std::max(0.0, pacing.startAt - UnixSeconds()), [] { return false; });
     until(0.5, [] { return false; }); // let the last instantiations arrive
     result.allJoined = std::all_of(bots.begin(), bots.end(), [](auto& b) { return b->Joined(); });
     totals.streamsRx = totals.rpcsRx = totals.rpcsSent = totals.streamsSent = 0;
@@ -331,8 +356,17 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, int players, double seconds, d
     const double streamEvery = 1.0 / streamRate, rpcEvery = rpcRate > 0 ? 1.0 / rpcRate : 1e9;
     std::vector<double> nextStream(bots.size()), nextRpc(bots.size());
     for (std::size_t i = 0; i < bots.size(); ++i) {
-        nextStream[i] = streamEvery * static_cast<double>(i) / static_cast<double>(bots.size());
-        nextRpc[i] = rpcEvery * static_cast<double>(i) / static_cast<double>(bots.size());
+        // Players of one room send out of step, as real ones do: each room's players spread over the
+        // interval (the rooms a little apart), so what one receiver gets comes at different times.
+        // In step, a room's players send together, and the server finds one receiver's updates
+        // already bunched.
+        const double phase = pacing.inPhase
+                                 ? static_cast<double>(i) / static_cast<double>(bots.size())
+                                 : std::fmod(static_cast<double>(i % static_cast<std::size_t>(players)) / players +
+                                                 static_cast<double>(i) / static_cast<double>(bots.size()) / players,
+                                             1.0);
+        nextStream[i] = streamEvery * phase;
+        nextRpc[i] = rpcEvery * phase;
     }
     int tick = 0;
     for (;;) {
@@ -391,6 +425,7 @@ int main(int argc, char** argv) {
     double seconds = 10.0, streamRate = 20.0, rpcRate = 2.0;
     bool baseline = false;
     int serverPid = 0, firstRoom = 0;
+    Pacing pacing;
     int abuseObjects = 0, abuseObjectBytes = 15000, abuseJoiners = 8;
     double abuseFloodSeconds = 0.0, abuseFloodRate = 200.0;
     auto* one = app.add_option("--server", server, "Room server as HOST:PORT");
@@ -428,6 +463,15 @@ int main(int argc, char** argv) {
     app.add_option("--abuse-flood-rate", abuseFloodRate, "Those events a second")
         ->check(CLI::Range(1.0, 10000.0))
         ->capture_default_str();
+    app.add_option("--connect-rate", pacing.connectRate, "Bots that start connecting a second (0: all at once)")
+        ->check(CLI::Range(0.0, 1e6))
+        ->capture_default_str();
+    app.add_option("--join-seconds", pacing.joinSeconds, "Seconds the bots may take to get into their rooms")
+        ->check(CLI::Range(1.0, 600.0))
+        ->capture_default_str();
+    app.add_option("--start-at", pacing.startAt, "Unix time at which the traffic starts, for several load processes")
+        ->check(CLI::NonNegativeNumber);
+    app.add_flag("--in-phase", pacing.inPhase, "A room's players send their updates together, not spread out");
     CLI11_PARSE(app, argc, argv);
     if (!server.empty()) servers = {server};
     if (servers.empty()) {
@@ -460,17 +504,17 @@ int main(int argc, char** argv) {
     Totals totals;
     std::vector<std::unique_ptr<Bot>> bots;
     for (int r = firstRoom; r < firstRoom + rooms; ++r)
-        for (int p = 0; p < players; ++p) {
-            bots.push_back(std::make_unique<Bot>(log, totals, r, players));
-            const std::string& entry = servers[static_cast<std::size_t>(r) % servers.size()];
-            if (!bots.back()->Start(entry, p)) {
-                fmt::print(stderr, "cannot connect to {}\n", entry);
-                return 2;
-            }
-        }
+        for (int p = 0; p < players; ++p) bots.push_back(std::make_unique<Bot>(log, totals, r, players));
     CpuClock serverClock;
     if (serverPid > 0) serverClock = [serverPid] { return ProcessCpuSeconds(serverPid); };
-    const Result main = Run(bots, players, seconds, streamRate, rpcRate, totals, serverClock);
+    const auto startBot = [&](std::size_t i) {
+        const std::size_t room = static_cast<std::size_t>(firstRoom) + i / static_cast<std::size_t>(players);
+        const std::string& entry = servers[room % servers.size()];
+        if (bots[i]->Start(entry, static_cast<int>(i % static_cast<std::size_t>(players)))) return true;
+        fmt::print(stderr, "cannot connect to {}\n", entry);
+        return false;
+    };
+    const Result main = Run(bots, startBot, pacing, players, seconds, streamRate, rpcRate, totals, serverClock);
     const long rssDuring = serverPid > 0 ? ResidentKb(serverPid) : -1;
     bots.clear();
     Print("loadtest", rooms, players, main, servers.size());
@@ -495,15 +539,16 @@ int main(int argc, char** argv) {
         Totals rawTotals;
         std::vector<std::unique_ptr<RawBot>> raw;
         for (int r = 0; r < rooms; ++r)
-            for (int p = 0; p < players; ++p) {
-                raw.push_back(std::make_unique<RawBot>(rawTotals, r));
-                raw.back()->Start(relayAddress);
-            }
-        const Result base = Run(raw, players, seconds, streamRate, rpcRate, rawTotals,
-                                [&relay] { return ThreadCpuSeconds(relay); });
+            for (int p = 0; p < players; ++p) raw.push_back(std::make_unique<RawBot>(rawTotals, r));
+        Pacing rawPacing = pacing;
+        rawPacing.startAt = 0.0; // after the server's run: nothing to meet
+        const Result base = Run(
+            raw, [&](std::size_t i) { return raw[i]->Start(relayAddress); }, rawPacing, players, seconds, streamRate,
+            rpcRate, rawTotals, [&relay] { return ThreadCpuSeconds(relay); });
         raw.clear();
         stop = true;
         relay.join();
+        fmt::print("baseline relay: datagrams_out={} over the whole run\n", host->totalSentPackets);
         enet_host_destroy(host);
         Print("baseline", rooms, players, base, 1);
         const double mainRate = static_cast<double>(main.totals.streamsRx + main.totals.rpcsRx) / main.seconds;

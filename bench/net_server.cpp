@@ -61,12 +61,30 @@ ValueArray PlayerStream() {
             Value(ew::Vector3(0.f, 0.f, 3.f)), Value(true), Value(false), Value(-12.5f)};
 }
 
+// A player stream whose sequence is written as an int32 at a known place, so each iteration sends
+// the next one (the server drops a sequence it has relayed already) without encoding again.
+struct NumberedStream {
+    NumberedStream() {
+        bytes = {0x94, 0x0d, 0xce, 0x00, 0x01, 0x86, 0xa1, 0xd2, 0, 0, 0, 0}; // view 100001
+        const Bytes values = Encode(Value(PlayerStream()));
+        bytes.insert(bytes.end(), values.begin(), values.end());
+    }
+    const Bytes& Next() {
+        ++sequence;
+        for (int i = 0; i < 4; ++i) bytes[kSequenceAt + i] = static_cast<std::uint8_t>(sequence >> (24 - 8 * i));
+        return bytes;
+    }
+    static constexpr std::size_t kSequenceAt = 8;
+    Bytes bytes;
+    std::uint32_t sequence = 0;
+};
+
 void BM_StreamRelay(benchmark::State& state) {
     const int players = static_cast<int>(state.range(0));
     Room room(players);
-    const Bytes stream = EncodeMessage(msg::Stream{kViewIdsPerActor + 1, 1, PlayerStream()});
+    NumberedStream stream;
     const std::uint64_t before = room.transport.messages;
-    for (auto _ : state) room.server.OnReceived(1, Channel::Unreliable, stream);
+    for (auto _ : state) room.server.OnReceived(1, Channel::Unreliable, stream.Next());
     state.counters["in/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["out/s"] =
         benchmark::Counter(static_cast<double>(room.transport.messages - before), benchmark::Counter::kIsRate);

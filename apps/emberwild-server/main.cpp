@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     double statsInterval = 10.0;
     std::size_t maxPeers = 1024;
     std::uint32_t timeoutMs = 10000;
-    int tickMs = 5;
+    int tickMs = 20;
     std::size_t maxEventsPerTick = ew::net::EnetSettings{}.maxEventsPerPoll;
     app.add_option("--bind", bind, "Address to listen on")->capture_default_str();
     app.add_option("--port", port, "UDP port to listen on (0 picks a free one)")
@@ -281,7 +281,8 @@ int main(int argc, char** argv) {
         server.SetJoinTokens(&joinTokens);
         if (workerCount > 1) server.SetPlacement(&placement);
     }
-    log.Info("Listening on {}:{} (protocol {})", bind, workers.front()->Port(), ew::net::kProtocolVersion);
+    log.Info("Listening on {}:{} (protocol {}, tick {} ms, receive buffer {} kB)", bind, workers.front()->Port(),
+             ew::net::kProtocolVersion, tickMs, workers.front()->ReceiveBufferBytes() / 1024);
     if (workerCount > 1) {
         std::string ports;
         for (std::size_t i = 1; i < workers.size(); ++i) ports += fmt::format("{}{}", i > 1 ? "," : "", workers[i]->Port());
@@ -319,6 +320,7 @@ int main(int argc, char** argv) {
     double nextStats = statsInterval;
     ew::net::ServerStats last{};
     double lastAt = 0.0, lastCpu = CpuSeconds();
+    std::uint64_t lastDatagrams = 0;
     for (;;) {
         signalfd_siginfo info{};
         pollfd watch{signalFd, POLLIN, 0};
@@ -332,7 +334,7 @@ int main(int argc, char** argv) {
         const double now = Seconds(start);
         if (now < nextStats) continue;
         ew::net::ServerStats s{};
-        std::uint64_t fullTicks = 0;
+        std::uint64_t fullTicks = 0, datagrams = 0;
         std::string perWorker;
         for (auto& worker : workers) {
             const ew::net::ServerStats w = worker->Snapshot();
@@ -345,17 +347,22 @@ int main(int argc, char** argv) {
             s.dropped += w.dropped;
             s.slowReaders += w.slowReaders;
             s.redirects += w.redirects;
+            s.shed += w.shed;
+            datagrams += worker->DatagramsSent();
             fullTicks += worker->FullPolls();
         }
         const double span = now - lastAt;
         const double cpu = CpuSeconds();
         const Resident memory = ResidentMemory();
         log.Info("stats: connections={} rooms={} players={} in/s={:.0f} out/s={:.0f} dropped={} cpu={:.1f}% "
-                 "rss_kb={} rss_now_kb={} slow_readers={} full_ticks={} workers={} redirects={} worker_players={}{}",
+                 "rss_kb={} rss_now_kb={} slow_readers={} full_ticks={} workers={} redirects={} worker_players={}{} "
+                 "datagrams_out/s={:.0f} shed={}",
                  s.connections, s.rooms, s.players, (s.messagesIn - last.messagesIn) / span,
                  (s.messagesOut - last.messagesOut) / span, s.dropped, 100.0 * (cpu - lastCpu) / span, memory.peakKb,
                  memory.nowKb, s.slowReaders, fullTicks, workerCount, s.redirects, perWorker,
-                 redis ? fmt::format(" registry={}", redis->Reachable() ? "up" : "down") : std::string());
+                 redis ? fmt::format(" registry={}", redis->Reachable() ? "up" : "down") : std::string(),
+                 static_cast<double>(datagrams - lastDatagrams) / span, s.shed);
+        lastDatagrams = datagrams;
         last = s;
         lastAt = now;
         lastCpu = cpu;

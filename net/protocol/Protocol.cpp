@@ -421,6 +421,46 @@ Bytes StreamDataFrom(std::int32_t sender, std::span<const std::uint8_t> stream, 
     return out;
 }
 
+std::optional<RpcFields> ScanRpc(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+    WireScanner scan(bytes, limits);
+    std::uint32_t count = 0, args = 0;
+    std::int32_t type = 0;
+    std::uint8_t target = 0;
+    RpcFields fields;
+    if (!scan.ArrayHeader(count, 0) || count != 7 || !scan.Int(type) || type != static_cast<std::int32_t>(MsgType::Rpc))
+        return std::nullopt;
+    fields.fieldsAt = scan.Offset();
+    if (!scan.Int(fields.viewId) || !scan.String(fields.name)) return std::nullopt;
+    fields.nameEnd = scan.Offset();
+    if (!scan.Byte(target) || target > static_cast<std::uint8_t>(RpcTarget::Player) || !scan.Int(fields.targetActor) ||
+        !scan.Bool(fields.buffered))
+        return std::nullopt;
+    fields.target = static_cast<RpcTarget>(target);
+    fields.argsAt = scan.Offset();
+    if (!scan.ArrayHeader(args, 1)) return std::nullopt;
+    fields.argCount = args;
+    for (std::uint32_t i = 0; i < args; ++i) {
+        ArgKind kind;
+        if (!scan.Skip(2, &kind.type, &kind.items)) return std::nullopt;
+        if (i < RpcFields::kListedArgs) fields.args[i] = kind;
+    }
+    if (!scan.Done()) return std::nullopt;
+    return fields;
+}
+
+Bytes RpcCallFrom(std::int32_t sender, std::span<const std::uint8_t> rpc, const RpcFields& fields) {
+    const std::span<const std::uint8_t> viewAndName = rpc.subspan(fields.fieldsAt, fields.nameEnd - fields.fieldsAt);
+    const std::span<const std::uint8_t> args = rpc.subspan(fields.argsAt);
+    Bytes out;
+    out.reserve(8 + viewAndName.size() + args.size());
+    out.push_back(0x95); // [type, sender, viewId, name, args]
+    AppendInt(out, static_cast<std::int32_t>(MsgType::RpcCall));
+    AppendInt(out, sender);
+    out.insert(out.end(), viewAndName.begin(), viewAndName.end());
+    out.insert(out.end(), args.begin(), args.end());
+    return out;
+}
+
 MessageResult DecodeMessage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
     DecodeResult decoded = Decode(bytes, limits);
     if (!decoded) return MessageResult{std::nullopt, decoded.error};

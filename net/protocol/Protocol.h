@@ -2,6 +2,10 @@
 // The room protocol: every message is one msgpack array [type, field...] of wire values.
 // docs/protocol.md describes each message; keep the two in step.
 #include "net/wire/Codec.h"
+#include "net/wire/Scan.h"
+
+#include <array>
+#include <span>
 
 #include <cstdint>
 #include <optional>
@@ -235,5 +239,26 @@ struct StreamFields {
 std::optional<StreamFields> ScanStream(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
 // The StreamData the others get: the server's header with the sender, then the fields as they came.
 Bytes StreamDataFrom(std::int32_t sender, std::span<const std::uint8_t> stream, const StreamFields& fields);
+
+// An Rpc checked where it lies, the same way. Its view id and name run from `fieldsAt` to `nameEnd`,
+// its arguments from `argsAt` to the end; the kinds of the first kListedArgs arguments are listed.
+struct RpcFields {
+    static constexpr std::size_t kListedArgs = 8;
+    std::int32_t viewId = 0;
+    std::string_view name; // within the message's bytes
+    RpcTarget target = RpcTarget::All;
+    std::int32_t targetActor = 0;
+    bool buffered = false;
+    std::size_t fieldsAt = 0, nameEnd = 0, argsAt = 0;
+    std::size_t argCount = 0;
+    std::array<ArgKind, kListedArgs> args{};
+    // The listed argument kinds; empty when there are more arguments than listed.
+    std::span<const ArgKind> Listed() const {
+        return argCount <= kListedArgs ? std::span<const ArgKind>(args.data(), argCount) : std::span<const ArgKind>();
+    }
+};
+std::optional<RpcFields> ScanRpc(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});
+// The RpcCall receivers get: the server's header with the sender, the view id and name, the arguments.
+Bytes RpcCallFrom(std::int32_t sender, std::span<const std::uint8_t> rpc, const RpcFields& fields);
 
 } // namespace ew::net

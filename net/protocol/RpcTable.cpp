@@ -10,6 +10,11 @@ bool ArgType::Accepts(const Value& v) const {
     return true;
 }
 
+bool ArgType::Accepts(const ArgKind& kind) const {
+    if (kind.type != type) return false;
+    return !element || (kind.items & static_cast<KindSet>(~KindBit(*element))) == 0;
+}
+
 std::string ArgType::Name() const {
     if (element) return std::string(ValueTypeName(*element)) + "[]";
     return std::string(ValueTypeName(type));
@@ -22,6 +27,18 @@ RpcTable& RpcTable::Add(const std::string& name, std::initializer_list<ArgType> 
 }
 
 const ProcedureSignature* RpcTable::Match(const std::string& name, const ValueArray& args) const {
+    auto it = m_Procedures.find(name);
+    if (it == m_Procedures.end()) return nullptr;
+    for (const ProcedureSignature& sig : it->second) {
+        if (sig.args.size() != args.size()) continue;
+        bool all = true;
+        for (std::size_t i = 0; i < args.size() && all; ++i) all = sig.args[i].Accepts(args[i]);
+        if (all) return &sig;
+    }
+    return nullptr;
+}
+
+const ProcedureSignature* RpcTable::Match(std::string_view name, std::span<const ArgKind> args) const {
     auto it = m_Procedures.find(name);
     if (it == m_Procedures.end()) return nullptr;
     for (const ProcedureSignature& sig : it->second) {

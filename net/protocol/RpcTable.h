@@ -1,11 +1,14 @@
 #pragma once
 // The game's remote procedures: for each name, the argument lists it may carry and who may send it.
 // The server drops calls that break the table; clients use it to check what they send and receive.
+#include "net/wire/Scan.h"
 #include "net/wire/Value.h"
 
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@ struct ArgType {
     static constexpr ArgType Of(ValueType t) { return ArgType{t, std::nullopt}; }
     static constexpr ArgType ArrayOf(ValueType t) { return ArgType{ValueType::Array, t}; }
     bool Accepts(const Value& v) const;
+    bool Accepts(const ArgKind& kind) const;
     std::string Name() const;
     bool operator==(const ArgType&) const = default;
 };
@@ -58,6 +62,8 @@ public:
     bool Has(const std::string& name) const { return m_Procedures.contains(name); }
     // The first signature of that name whose argument list the arguments match, or none.
     const ProcedureSignature* Match(const std::string& name, const ValueArray& args) const;
+    // The same from the arguments' kinds, for a call checked where it lies.
+    const ProcedureSignature* Match(std::string_view name, std::span<const ArgKind> args) const;
     const std::vector<ProcedureSignature>* Signatures(const std::string& name) const;
     bool Empty() const { return m_Procedures.empty(); }
     // Every name with its signatures, in name order (for documents and tools).

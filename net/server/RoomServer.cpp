@@ -25,6 +25,7 @@ struct RoomServer::StreamedView {
     std::int32_t viewId = 0;
     std::int32_t lastSequence = 0;
     bool streamed = false;
+    std::uint64_t relayedInTick = 0; // the server tick of its last relayed update
 };
 
 struct RoomServer::Connection {
@@ -101,6 +102,15 @@ struct RoomServer::LobbyState {
     std::vector<RoomListing> listings; // as last read from the registry
     SharedBytes list;                // the encoded room list; empty when it changed since
     std::size_t lastShown = SIZE_MAX; // rooms in the last list cut short, to log each cut once
+};
+
+// Where a checked call goes, and whether the room keeps it for later joiners.
+struct RoomServer::RpcRoute {
+    ConnectionId sender = 0;
+    std::int32_t viewId = 0;
+    RpcTarget target = RpcTarget::All;
+    Room::Player* player = nullptr; // for RpcTarget::Player
+    bool keep = false;
 };
 
 namespace {
@@ -340,10 +350,16 @@ void RoomServer::OnReceived(ConnectionId id, Channel channel, std::span<const st
     }
     DecodeLimits limits;
     limits.maxBytes = cap;
-    // Most traffic is state streams: checked where they lie and relayed as they came.
-    if (PeekMessageType(bytes) == MsgType::Stream)
+    // Most traffic is state streams and calls: checked where they lie and relayed as they came.
+    const std::optional<MsgType> type = PeekMessageType(bytes);
+    if (type == MsgType::Stream)
         if (const std::optional<StreamFields> stream = ScanStream(bytes, limits)) {
             RelayStream(*c, bytes, *stream);
+            DropSlowReaders();
+            return;
+        }
+    if (type == MsgType::Rpc && channel == Channel::Reliable)
+        if (const std::optional<RpcFields> rpc = ScanRpc(bytes, limits); rpc && RelayRpc(*c, bytes, *rpc)) {
             DropSlowReaders();
             return;
         }
@@ -567,6 +583,7 @@ void RoomServer::PublishListing(Room& room) {
 
 void RoomServer::Update(double now) {
     m_Now = now;
+    ++m_Tick;
     // Connections that never greet hold a slot for nothing.
     while (!m_Ungreeted.empty() && now - m_Ungreeted.front().connectedAt > m_Limits.greetingTimeout) {
         const Ungreeted due = m_Ungreeted.front();
@@ -596,6 +613,18 @@ void RoomServer::Update(double now) {
         SendRoomList(key.first, key.second, members);
     }
     DropSlowReaders();
+}
+
+void RoomServer::SetShedding(bool on) {
+    if (on == m_Shedding) return;
+    m_Shedding = on;
+    if (on) {
+        m_ShedAtStart = m_Stats.shed;
+        m_Log.Warning("Behind: a tick's traffic did not fit in the tick; each view's stream is relayed at most once "
+                      "per tick until the server catches up");
+    } else {
+        m_Log.Info("Caught up: {} stream updates were not relayed while behind", m_Stats.shed - m_ShedAtStart);
+    }
 }
 
 // ---- rooms
@@ -960,18 +989,7 @@ void RoomServer::OnRpc(Connection& c, msg::Rpc&& m) {
     const std::string name = m.name;
     SharedBytes bytes = Share(EncodeMessage(msg::RpcCall{c.actor, viewId, std::move(m.name), std::move(m.args)}));
     if (keep && !Keep(c, room, bytes->size())) return;
-    switch (m.target) {
-    case RpcTarget::All:
-    case RpcTarget::Others: SendToRoom(room, bytes, c.id); break;
-    case RpcTarget::MasterClient:
-        if (Room::Player* master = room.FindActor(room.master)) SendBytes(master->conn, Channel::Reliable, bytes);
-        break;
-    case RpcTarget::Player: SendBytes(target->conn, Channel::Reliable, bytes); break;
-    }
-    if (keep) {
-        room.keptBytes += bytes->size();
-        room.cache.push_back(Room::CacheEntry{viewId, false, std::move(bytes)});
-    }
+    DeliverRpc(room, RpcRoute{c.id, viewId, m.target, target, keep}, std::move(bytes));
 
     if (sig->removesTarget && target && target->conn != c.id) {
         Connection* kicked = Find(target->conn);
@@ -981,6 +999,43 @@ void RoomServer::OnRpc(Connection& c, msg::Rpc&& m) {
             RemoveFromRoom(*kicked, "Kicked", true);
         }
     }
+}
+
+void RoomServer::DeliverRpc(Room& room, const RpcRoute& route, SharedBytes bytes) {
+    switch (route.target) {
+    case RpcTarget::All:
+    case RpcTarget::Others: SendToRoom(room, bytes, route.sender); break;
+    case RpcTarget::MasterClient:
+        if (Room::Player* master = room.FindActor(room.master)) SendBytes(master->conn, Channel::Reliable, bytes);
+        break;
+    case RpcTarget::Player: SendBytes(route.player->conn, Channel::Reliable, bytes); break;
+    }
+    if (route.keep) {
+        room.keptBytes += bytes->size();
+        room.cache.push_back(Room::CacheEntry{route.viewId, false, std::move(bytes)});
+    }
+}
+
+bool RoomServer::RelayRpc(Connection& c, std::span<const std::uint8_t> bytes, const RpcFields& rpc) {
+    // The same checks as OnRpc, in its order; anything it would refuse or must do more for goes there.
+    if (!c.greeted || !c.room) return false;
+    Room& room = *c.room;
+    const std::int32_t controller = Controller(room, rpc.viewId);
+    if (controller == 0) return false;
+    auto tableIt = m_Procedures.find(c.appVersion);
+    if (tableIt == m_Procedures.end() || rpc.argCount > RpcFields::kListedArgs) return false;
+    const ProcedureSignature* sig = tableIt->second.Match(rpc.name, rpc.Listed());
+    if (!sig || sig->removesTarget) return false;
+    if (sig->sender == RpcSender::Master && c.actor != room.master) return false;
+    if (sig->sender == RpcSender::ViewOwner && c.actor != controller) return false;
+    Room::Player* target = nullptr;
+    if (rpc.target == RpcTarget::Player && !(target = room.FindActor(rpc.targetActor))) return false;
+    const bool keep = rpc.buffered && (rpc.target == RpcTarget::All || rpc.target == RpcTarget::Others);
+    if (keep && room.cache.size() >= m_Limits.maxCachedEntries) return false;
+    SharedBytes out = Share(RpcCallFrom(c.actor, bytes, rpc));
+    if (keep && room.keptBytes + out->size() > m_Limits.maxKeptBytes) return false;
+    DeliverRpc(room, RpcRoute{c.id, rpc.viewId, rpc.target, target, keep}, std::move(out));
+    return true;
 }
 
 void RoomServer::OnStream(Connection& c, const msg::Stream& m) {
@@ -1009,8 +1064,13 @@ void RoomServer::RelayStream(Connection& c, std::span<const std::uint8_t> bytes,
                                                     static_cast<std::uint32_t>(view->lastSequence)) <= 0)
         return Drop(c, fmt::format("stream for view {} with sequence {}, not newer than {}", stream.viewId,
                                    stream.sequence, view->lastSequence));
+    if (m_Shedding && view->relayedInTick == m_Tick) {
+        ++m_Stats.shed;
+        return;
+    }
     view->streamed = true;
     view->lastSequence = stream.sequence;
+    view->relayedInTick = m_Tick;
     SendToRoom(room, Share(StreamDataFrom(c.actor, bytes, stream)), c.id, Channel::Unreliable);
 }
 

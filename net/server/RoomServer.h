@@ -51,6 +51,7 @@ struct ServerStats {
     std::uint64_t bytesOut = 0;
     std::uint64_t dropped = 0;     // refused client messages
     std::uint64_t slowReaders = 0; // connections dropped for not taking what was sent to them
+    std::uint64_t shed = 0;        // stream updates not relayed while the server was behind
     std::uint64_t redirects = 0;   // room requests answered with another room host
 };
 
@@ -89,6 +90,13 @@ public:
     // steadily increasing.
     void Update(double now);
 
+    // Load shedding, for a server that cannot take in a tick's traffic within the tick: while on,
+    // each view's stream is relayed at most once per tick (between two Updates) and the further
+    // updates of that view in the same tick are dropped and counted, since the view's next update
+    // replaces them anyway. Reliable traffic is never shed.
+    void SetShedding(bool on);
+    bool Shedding() const { return m_Shedding; }
+
     ServerStats Stats() const;
     const ServerLimits& Limits() const { return m_Limits; }
 
@@ -117,6 +125,11 @@ private:
     void OnInstantiate(Connection& c, msg::Instantiate&& m);
     void OnDestroy(Connection& c, const msg::Destroy& m);
     void OnRpc(Connection& c, msg::Rpc&& m);
+    // A call checked where it lies and relayed as it came; false, with nothing done, when it needs
+    // the full path (a refusal to log, a kick).
+    bool RelayRpc(Connection& c, std::span<const std::uint8_t> bytes, const RpcFields& rpc);
+    struct RpcRoute;
+    void DeliverRpc(Room& room, const RpcRoute& route, SharedBytes bytes);
     void OnStream(Connection& c, const msg::Stream& m);
     // A stream checked where it lies: its sender controls the view and the sequence is newer than
     // the last one relayed; then its fields go to the others as they came.
@@ -170,6 +183,9 @@ private:
     RoomRegistry& m_Registry;
     ServerLimits m_Limits;
     double m_Now = 0.0;
+    std::uint64_t m_Tick = 1; // Updates so far, from 1
+    bool m_Shedding = false;
+    std::uint64_t m_ShedAtStart = 0;
 
     std::unordered_map<ConnectionId, std::unique_ptr<Connection>> m_Connections;
     std::map<std::pair<std::string, std::string>, std::unique_ptr<Room>> m_Rooms; // (app, name)

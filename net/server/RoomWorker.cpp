@@ -1,5 +1,7 @@
 #include "net/server/RoomWorker.h"
 
+#include <algorithm>
+
 namespace ew::net {
 
 RoomWorker::RoomWorker(std::string logName, std::size_t index, RoomRegistry& registry, WorkerSettings settings)
@@ -29,6 +31,11 @@ ServerStats RoomWorker::Snapshot() const {
 void RoomWorker::Run(Clock::time_point start, RoomPlacement* placement) {
     const int tickMs = m_Settings.tickMs;
     double nextReport = 0.0;
+    double lastBehindAt = -1e9;
+    double fullSince = -1.0; // start of the current run of ticks that stopped at the bound; negative: none
+    // A full tick alone is a burst: the next starts at once and takes the rest. Only ticks full
+    // for longer than several ticks' time say the worker cannot keep up.
+    const double behindAfter = std::max(0.1, 5.0 * tickMs / 1000.0);
     while (!m_Stop.load(std::memory_order_relaxed)) {
         // One tick: take in what arrived (at most maxEventsPerPoll events), update once, send.
         // A tick whose poll stopped at that bound starts the next one at once instead of sleeping.
@@ -37,6 +44,11 @@ void RoomWorker::Run(Clock::time_point start, RoomPlacement* placement) {
         const bool behind = delivered >= m_Settings.enet.maxEventsPerPoll;
         const double now = std::chrono::duration<double>(Clock::now() - start).count();
         m_Server.Update(now);
+        // Shed from when ticks have been full for a while until a second has passed without that.
+        if (!behind) fullSince = -1.0;
+        else if (fullSince < 0.0) fullSince = now;
+        if (behind && now - fullSince >= behindAfter) lastBehindAt = now;
+        m_Server.SetShedding(now - lastBehindAt < 1.0);
         m_Transport.Flush();
         if (now >= nextReport) {
             const ServerStats stats = m_Server.Stats();
@@ -46,6 +58,7 @@ void RoomWorker::Run(Clock::time_point start, RoomPlacement* placement) {
                 m_Snapshot = stats;
             }
             m_FullPolls.store(m_Transport.FullPolls(), std::memory_order_relaxed);
+            m_DatagramsSent.store(m_Transport.DatagramsSent(), std::memory_order_relaxed);
             nextReport = now + 0.1;
         }
         if (tickMs > 0 && !behind) std::this_thread::sleep_until(tickEnd);

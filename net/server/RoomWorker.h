@@ -31,6 +31,7 @@ public:
 
     bool Listen(const std::string& bindAddress, std::uint16_t port, std::string& error);
     std::uint16_t Port() const { return m_Transport.Port(); }
+    int ReceiveBufferBytes() const { return m_Transport.ReceiveBufferBytes(); }
     std::size_t Index() const { return m_Index; }
     ew::Log& Log() { return m_Log; }
     // Set up before Start; only the worker's thread touches it afterwards.
@@ -44,6 +45,7 @@ public:
     // What the worker last reported, at most a tenth of a second old; safe from any thread.
     ServerStats Snapshot() const;
     std::uint64_t FullPolls() const { return m_FullPolls.load(std::memory_order_relaxed); }
+    std::uint64_t DatagramsSent() const { return m_DatagramsSent.load(std::memory_order_relaxed); }
 
 private:
     void Run(Clock::time_point start, RoomPlacement* placement);
@@ -55,6 +57,7 @@ private:
     RoomServer m_Server;
     std::atomic<bool> m_Stop{false};
     std::atomic<std::uint64_t> m_FullPolls{0};
+    std::atomic<std::uint64_t> m_DatagramsSent{0};
     mutable std::mutex m_SnapshotMutex;
     ServerStats m_Snapshot;
     std::thread m_Thread;

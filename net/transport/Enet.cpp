@@ -1,6 +1,7 @@
 #include "net/transport/Enet.h"
 
 #include <enet/enet.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <charconv>
@@ -112,7 +113,18 @@ bool EnetServerTransport::Listen(const std::string& bindAddress, std::uint16_t p
     m_Pending.assign(m_Host->peerCount, {});
     m_Host->maximumPacketSize = m_Settings.maxPacketBytes;
     m_Host->maximumWaitingData = m_Settings.maxPacketBytes * 4;
+    if (m_Settings.socketBufferBytes > 0) {
+        enet_socket_set_option(m_Host->socket, ENET_SOCKOPT_RCVBUF, m_Settings.socketBufferBytes);
+        enet_socket_set_option(m_Host->socket, ENET_SOCKOPT_SNDBUF, m_Settings.socketBufferBytes);
+    }
     return true;
+}
+
+int EnetServerTransport::ReceiveBufferBytes() const {
+    int bytes = 0;
+    socklen_t size = sizeof bytes;
+    if (!m_Host || getsockopt(m_Host->socket, SOL_SOCKET, SO_RCVBUF, &bytes, &size) != 0) return 0;
+    return bytes;
 }
 
 std::uint16_t EnetServerTransport::Port() const { return m_Host ? m_Host->address.port : 0; }
@@ -259,6 +271,8 @@ void EnetServerTransport::DisconnectNow(ConnectionId id, DisconnectCause cause) 
     // Drops the queued packets at once, then tells the peer (which may never hear it).
     enet_peer_disconnect(peer, ReasonCode(cause));
 }
+
+std::uint64_t EnetServerTransport::DatagramsSent() const { return m_Host ? m_Host->totalSentPackets : 0; }
 
 void EnetServerTransport::Flush() {
     if (!m_Host) return;

@@ -25,6 +25,10 @@ struct EnetSettings {
     // Server: sends wait until the next Flush instead of leaving with whatever ENet sends next, so
     // each connection gets everything of one tick together, packed into as few datagrams as fit.
     bool sendAtFlush = false;
+    // Server: the socket's kernel buffers. What arrives between two drains waits in the receive
+    // buffer and the kernel drops what does not fit, so it must hold a tick's datagrams; the system
+    // caps it (net.core.rmem_max, wmem_max).
+    int socketBufferBytes = 4 * 1024 * 1024;
 };
 
 // "host:port" into its parts; false when malformed.
@@ -40,6 +44,8 @@ public:
     // Binds and listens; false (with a reason) when the address cannot be used.
     bool Listen(const std::string& bindAddress, std::uint16_t port, std::string& error);
     std::uint16_t Port() const;
+    // The receive buffer the system granted, in bytes (0 when unknown).
+    int ReceiveBufferBytes() const;
 
     void Poll(ServerEvents& events) override;
     // Waits up to `timeoutMs` for the first event, then delivers what is pending, up to the
@@ -47,6 +53,8 @@ public:
     std::size_t Wait(ServerEvents& events, std::uint32_t timeoutMs);
     // Polls and waits that stopped at maxEventsPerPoll: the server was behind.
     std::uint64_t FullPolls() const { return m_FullPolls; }
+    // UDP datagrams sent since listening: with the messages sent, how well a tick packs them.
+    std::uint64_t DatagramsSent() const;
     void Send(ConnectionId id, Channel channel, const SharedBytes& bytes) override;
     void Broadcast(std::span<const ConnectionId> ids, Channel channel, const SharedBytes& bytes) override;
     // Bytes not acknowledged yet; small unreliable packets leave at the next flush whatever the peer does.

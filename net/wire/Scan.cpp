@@ -83,12 +83,12 @@ bool WireScanner::Bool(bool& out) {
 }
 
 bool WireScanner::Byte(std::uint8_t& out) {
-    // fixext 1 of the byte extension type.
-    if (!m_Ok || !Need(3) || m_Bytes[m_At] != 0xd4 || static_cast<std::int8_t>(m_Bytes[m_At + 1]) != kExtByte)
-        return Fail();
-    out = m_Bytes[m_At + 2];
-    m_At += 3;
-    return Count();
+    // Any extension form of the byte type; its one byte of body ends it.
+    ValueType kind = ValueType::Null;
+    if (!Skip(0, &kind)) return false;
+    if (kind != ValueType::Byte) return Fail();
+    out = m_Bytes[m_At - 1];
+    return true;
 }
 
 bool WireScanner::String(std::string_view& out) {

@@ -15,6 +15,12 @@ namespace ew::net {
 using KindSet = std::uint16_t;
 constexpr KindSet KindBit(ValueType type) { return static_cast<KindSet>(1u << static_cast<unsigned>(type)); }
 
+// What a procedure's argument list is checked against: a value's kind and, for an array, its items' kinds.
+struct ArgKind {
+    ValueType type = ValueType::Null;
+    KindSet items = 0;
+};
+
 class WireScanner {
 public:
     WireScanner(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);

@@ -26,6 +26,7 @@ struct RawMember : ClientEvents {
             EXPECT_EQ(channel, Channel::Unreliable);
             streams.emplace_back(bytes.begin(), bytes.end());
         }
+        if (PeekMessageType(bytes) == MsgType::RpcCall) ++calls;
     }
     void OnTransportDisconnected(DisconnectCause) override {}
 
@@ -43,6 +44,7 @@ struct RawMember : ClientEvents {
     RoomRig& rig;
     std::unique_ptr<LoopbackClientTransport> transport;
     std::vector<Bytes> streams;
+    int calls = 0;
 };
 
 Bytes StreamBytes(std::int32_t view, std::int32_t sequence, ValueArray values) {
@@ -231,7 +233,7 @@ TEST(StreamRelay, TheScanTakesExactlyWhatTheDecoderTakes) {
         ASSERT_TRUE(relayed);
         const auto& data = std::get<msg::StreamData>(*relayed.message);
         EXPECT_EQ(data.sender, 9);
-        EXPECT_EQ(data.values, stream->values);
+        EXPECT_EQ(Encode(Value(data.values)), Encode(Value(stream->values))); // bytes: a changed float may be NaN
     };
     for (const DecodeLimits& limits : {DecodeLimits{}, tight})
         for (const Bytes& base : streams) {
@@ -253,4 +255,88 @@ TEST(StreamRelay, TheScanTakesExactlyWhatTheDecoderTakes) {
     // Both verdicts were reached many times, so the comparison saw both sides.
     EXPECT_GT(accepted, 100u);
     EXPECT_GT(refused, 1000u);
+}
+
+TEST(StreamRelay, WhileSheddingEachViewIsRelayedOncePerTickAndCallsStillPass) {
+    StreamRoom room;
+    ew::LogCapture log(room.rig.serverLog);
+    auto twoUpdatesInOneTick = [&](std::int32_t first) {
+        room.ann.transport->Send(Channel::Unreliable, StreamBytes(StreamRoom::kAnnView, first, PlayerValues()));
+        room.ann.transport->Send(Channel::Unreliable, StreamBytes(StreamRoom::kAnnView, first + 1, PlayerValues()));
+        room.bob.transport->Send(Channel::Unreliable, StreamBytes(StreamRoom::kBobView, first, PlayerValues()));
+        room.Send(room.ann, EncodeMessage(msg::Rpc{StreamRoom::kAnnView, "DisplayMessageRPC", RpcTarget::Others, 0,
+                                                   false, {Value("still here")}}));
+    };
+    twoUpdatesInOneTick(1);
+    EXPECT_EQ(room.cid.streams.size(), 3u);
+
+    room.rig.server.SetShedding(true);
+    EXPECT_EQ(log.Count("Behind:"), 1);
+    twoUpdatesInOneTick(3);
+    EXPECT_EQ(room.cid.streams.size(), 5u); // Ann's first of the tick and Bob's
+    EXPECT_EQ(room.rig.server.Stats().shed, 1u);
+    // The next tick relays Ann's view again: what was shed does not count as relayed.
+    room.Send(room.ann, StreamBytes(StreamRoom::kAnnView, 5, PlayerValues()), Channel::Unreliable);
+    EXPECT_EQ(room.cid.streams.size(), 6u);
+    EXPECT_EQ(log.Count("not newer"), 0);
+
+    room.rig.server.SetShedding(false);
+    EXPECT_EQ(log.Count("Caught up: 1 stream updates were not relayed while behind"), 1);
+    twoUpdatesInOneTick(6);
+    EXPECT_EQ(room.cid.streams.size(), 9u);
+    EXPECT_EQ(room.rig.server.Stats().shed, 1u);
+    EXPECT_EQ(room.cid.calls, 3);
+    EXPECT_EQ(log.Count("Dropped message"), 0);
+}
+
+// Calls take the same path where their form allows: the scan must agree with the decoder on every
+// changed byte, and what is relayed must decode to the call's view, name and arguments.
+TEST(StreamRelay, TheCallScanTakesExactlyWhatTheDecoderTakes) {
+    const std::vector<Bytes> calls = {
+        EncodeMessage(msg::Rpc{kViewIdsPerActor + 1, "ChopFxRPC", RpcTarget::Others, 0, false,
+                               {Value(ew::Vector3(1.f, 2.f, 3.f)), Value(ew::Quaternion(1.f, 0.f, 0.f, 0.f)), Value(4)}}),
+        EncodeMessage(msg::Rpc{7, "InfoAcceptRPC", RpcTarget::Player, 3, true,
+                               {Value(1.5f), Value(ValueArray{Value(true), Value(false)}), Value(-1), Value(true)}}),
+        EncodeMessage(msg::Rpc{1, "x", RpcTarget::All, -5, false, {}}),
+    };
+    const Bytes heads = {0x00, 0x03, 0x04, 0x7f, 0x80, 0x90, 0x97, 0xa0, 0xa1, 0xc0, 0xc1, 0xc2, 0xc3, 0xc4,
+                         0xc7, 0xca, 0xcb, 0xcc, 0xd0, 0xd2, 0xd4, 0xd6, 0xd9, 0xdc, 0xde, 0xe0, 0xff};
+    std::size_t accepted = 0;
+    auto check = [&](const Bytes& bytes) {
+        const std::optional<RpcFields> scanned = ScanRpc(bytes);
+        const MessageResult decoded = DecodeMessage(bytes);
+        const auto* rpc = decoded ? std::get_if<msg::Rpc>(&*decoded.message) : nullptr;
+        ASSERT_EQ(scanned.has_value(), rpc != nullptr)
+            << "bytes " << fmt::format("{:02x}", fmt::join(bytes, " ")) << ": decoder says "
+            << (decoded ? "ok" : decoded.error);
+        if (!rpc) return;
+        ++accepted;
+        EXPECT_EQ(scanned->viewId, rpc->viewId);
+        EXPECT_EQ(scanned->name, rpc->name);
+        EXPECT_EQ(scanned->target, rpc->target);
+        EXPECT_EQ(scanned->targetActor, rpc->targetActor);
+        EXPECT_EQ(scanned->buffered, rpc->buffered);
+        EXPECT_EQ(scanned->argCount, rpc->args.size());
+        for (std::size_t i = 0; i < rpc->args.size() && i < RpcFields::kListedArgs; ++i)
+            EXPECT_EQ(scanned->args[i].type, rpc->args[i].Type());
+        const MessageResult relayed = DecodeMessage(RpcCallFrom(4, bytes, *scanned));
+        ASSERT_TRUE(relayed) << relayed.error;
+        const auto& call = std::get<msg::RpcCall>(*relayed.message);
+        EXPECT_EQ(call.sender, 4);
+        EXPECT_EQ(call.viewId, rpc->viewId);
+        EXPECT_EQ(call.name, rpc->name);
+        EXPECT_EQ(Encode(Value(call.args)), Encode(Value(rpc->args))); // bytes: a changed float may be NaN
+    };
+    for (const Bytes& base : calls) {
+        check(base);
+        for (std::size_t i = 0; i < base.size(); ++i) {
+            for (std::uint8_t head : heads) {
+                Bytes changed = base;
+                changed[i] = head;
+                check(changed);
+            }
+            check(Bytes(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(i)));
+        }
+    }
+    EXPECT_GT(accepted, 50u);
 }
