@@ -24,6 +24,7 @@
 #include "game/player/PlayerStats.h"
 #include "game/player/RaycastManager.h"
 #include "game/world/TimeOfDay.h"
+#include "game/world/groups/AIGroup.h"
 
 #include <algorithm>
 
@@ -205,6 +206,8 @@ void GameController::SpawnPlayer(const Vector3& coords, const Vector3& rotation)
     if (PlayerStats* stats = manager ? manager->playerStats.Get() : nullptr) stats->SetPlayer();
     if (Hotbar* bar = hotbar.Get()) bar->SetPlayer();
     if (DamageGUI* damage = damageGUI.Get()) damage->SetPlayer();
+    for (const Ref<AIGroup>& group : AIGroups)
+        if (AIGroup* g = group.Get()) g->SetPlayer(player->GetTransform());
 
     MouseLook* look = manager ? manager->mouseLook.Get() : nullptr;
     if (PlayerSaveLink* save = PlayerSave()) save->SetPlayer(*hub, look);
