@@ -8,6 +8,7 @@
 #include "content/bot/LifeTally.h"
 #include "content/bot/PlayerBot.h"
 #include "content/bot/PlayerTally.h"
+#include "content/creatures/CreatureTally.h"
 #include "content/scenes/GameContent.h"
 #include "content/scenes/MenuScene.h"
 #include "content/showcase/IslandShowcase.h"
@@ -342,6 +343,7 @@ int main(int argc, char** argv) {
     if (!bot) ew::content::RequestRoom(app, room);
     ew::content::PlayerTally& tally = ew::content::StartPlayerTally(app);
     ew::content::LifeTally& life = ew::content::StartLifeTally(app);
+    ew::content::CreatureTally& creatures = ew::content::StartCreatureTally(app);
     const uint32_t botSeed = static_cast<uint32_t>(app.GetRandom().NextBits());
     ew::content::PlayerBot* playerBot = bot ? &ew::content::StartPlayerBot(app, botSeed) : nullptr;
     if (bot) ew::content::StartBotMenu(app, botSeed, room);
@@ -355,6 +357,7 @@ int main(int argc, char** argv) {
     auto finish = [&](int frames) {
         tally.Look();
         life.Look();
+        creatures.Look();
         const bool entered = watch.Entered();
         const bool gone = entered && watch.GaveUp();
         std::string reason = !entered || gone ? watch.Reason() : std::string();
@@ -372,7 +375,8 @@ int main(int argc, char** argv) {
                         vitals.stamina, vitals.hunger, vitals.thirst, life.Deaths()) +
             fmt::format(" login={}", LoginOutcome(app)) +
             fmt::format(" rooms_listed={} chat_rx={}", ew::game::LobbyCounters::Of(app).mostRoomsListed,
-                        ew::game::ChatCounters::Of(app).received));
+                        ew::game::ChatCounters::Of(app).received) +
+            fmt::format(" creatures_seen={}", creatures.Seen()));
         return entered ? 0 : 1;
     };
 

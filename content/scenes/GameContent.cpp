@@ -1,5 +1,6 @@
 #include "content/scenes/GameContent.h"
 
+#include "content/creatures/CreatureTemplates.h"
 #include "content/items/ItemContent.h"
 #include "content/player/PlayerTemplate.h"
 #include "content/scenes/MapScene.h"
@@ -40,6 +41,7 @@ void RegisterGameContent(App& app) {
     app.Scenes().Register(kMapSceneIndex, kMapSceneName, [](Scene& scene) { BuildMapScene(scene); });
     app.Scenes().Register(kOfflineSceneIndex, kOfflineSceneName, [](Scene& scene) { BuildOfflineScene(scene); });
     app.Templates().Register(kPlayerTemplate, [](SceneObject& root) { BuildPlayer(root); });
+    RegisterCreatureTemplates(app);
     if (auto* network = app.Service<net::NetworkService>()) {
         network->SetProcedures(game::RemoteProcedureTable());
         network->Settings().sendRate = kStreamSendRate;

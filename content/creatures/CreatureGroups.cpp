@@ -1,0 +1,85 @@
+#include "content/creatures/CreatureGroups.h"
+
+#include "content/creatures/CreatureTemplates.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/math/Rotation.h"
+#include "game/world/groups/AIGroup.h"
+#include "net/client/NetworkView.h"
+
+#include <glm/geometric.hpp>
+
+namespace ew::content {
+namespace {
+
+// Along the line from a spawn point to the middle of the island, this far from the spawn point.
+Vector3 Inland(const IslandMap& map, const IslandSpawnPoint& spawn, float metres) {
+    const Vector3 centre = map.position + Vector3(map.size.x * 0.5f, 0.f, map.size.z * 0.5f);
+    Vector3 flat{centre.x - spawn.position.x, 0.f, centre.z - spawn.position.z};
+    const float length = glm::length(flat);
+    if (length > 1e-3f) flat /= length;
+    const float along = std::min(metres, length);
+    Vector3 at = spawn.position + flat * along;
+    at.y = map.GroundHeight(at.x, at.z);
+    return at;
+}
+
+} // namespace
+
+std::vector<CreatureGroupPlan> PlanCreatureGroups(const IslandMap& map) {
+    std::vector<CreatureGroupPlan> plans;
+    for (std::size_t i = 0; i < map.spawnPoints.size(); ++i) {
+        const IslandSpawnPoint& spawn = map.spawnPoints[i];
+        // Grazers close enough to a new player to be met in the first minute; they run from people.
+        plans.push_back({.name = "Grazers " + std::to_string(i),
+                         .position = Inland(map, spawn, 14.f),
+                         .templates = {kDeerName, kBoarName},
+                         .groupRadius = 8.f,
+                         .detectRadius = 12.f,
+                         .maxCount = 3,
+                         .mode = game::SpawnMode::AllDay,
+                         .spawnInterval = 30.f});
+        // Every other way inland, a pack of wolves.
+        if (i % 2 == 0)
+            plans.push_back({.name = "Wolves " + std::to_string(i),
+                             .position = Inland(map, spawn, 70.f),
+                             .templates = {kWolfName},
+                             .groupRadius = 10.f,
+                             .detectRadius = 15.f,
+                             .maxCount = 2,
+                             .mode = game::SpawnMode::AllDay,
+                             .spawnInterval = 45.f});
+        else
+            plans.push_back({.name = "Cannibals " + std::to_string(i),
+                             .position = Inland(map, spawn, 110.f),
+                             .templates = {kCannibalName},
+                             .groupRadius = 12.f,
+                             .detectRadius = 15.f,
+                             .maxCount = 3,
+                             .mode = game::SpawnMode::AtNight,
+                             .spawnInterval = 40.f});
+    }
+    return plans;
+}
+
+std::vector<game::AIGroup*> BuildCreatureGroups(Scene& scene, const std::vector<CreatureGroupPlan>& plans) {
+    std::vector<game::AIGroup*> groups;
+    SceneObject& parent = scene.CreateObject("Creature Groups");
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        const CreatureGroupPlan& plan = plans[i];
+        SceneObject& o = scene.CreateObject(plan.name, &parent);
+        o.GetTransform().SetPosition(plan.position);
+        o.AddComponent<net::NetworkView>().SetSceneViewId(kFirstGroupViewId + static_cast<std::int32_t>(i));
+        auto& group = o.AddComponent<game::AIGroup>();
+        group.m_Prefabs = plan.templates;
+        group.m_GroupRadius = plan.groupRadius;
+        group.m_DetectRadius = plan.detectRadius;
+        group.m_MaxCount = plan.maxCount;
+        group.m_SpawnMode = plan.mode;
+        group.m_SpawnInterval = plan.spawnInterval;
+        groups.push_back(&group);
+    }
+    return groups;
+}
+
+} // namespace ew::content
