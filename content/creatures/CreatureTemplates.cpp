@@ -34,14 +34,16 @@ struct Body {
     float runSpeed;
     float health;
     float hitDamage;
+    // Hunters stop short of their target, close enough to bite.
+    float stoppingDistance;
 };
 
 Body BodyOf(const char* name) {
     const std::string n = name;
-    if (n == kDeerName) return {"Models/Creature/Deer", {0.5f, 1.3f, 1.5f}, 0.45f, 1.6f, 1.6f, 7.f, 60.f, 0.f};
-    if (n == kBoarName) return {"Models/Creature/Boar", {0.55f, 0.8f, 1.2f}, 0.45f, 0.9f, 1.4f, 5.5f, 80.f, 0.f};
-    if (n == kWolfName) return {"Models/Creature/Wolf", {0.45f, 0.85f, 1.3f}, 0.4f, 0.9f, 2.f, 6.5f, 90.f, 15.f};
-    return {"Models/Creature/Cannibal", {0.55f, 1.8f, 0.4f}, 0.35f, 1.8f, 1.5f, 5.f, 100.f, 20.f};
+    if (n == kDeerName) return {"Models/Creature/Deer", {0.5f, 1.3f, 1.5f}, 0.45f, 1.6f, 1.6f, 7.f, 60.f, 0.f, 0.3f};
+    if (n == kBoarName) return {"Models/Creature/Boar", {0.55f, 0.8f, 1.2f}, 0.45f, 0.9f, 1.4f, 5.5f, 80.f, 0.f, 0.3f};
+    if (n == kWolfName) return {"Models/Creature/Wolf", {0.45f, 0.85f, 1.3f}, 0.4f, 0.9f, 2.f, 6.5f, 90.f, 15.f, 1.3f};
+    return {"Models/Creature/Cannibal", {0.55f, 1.8f, 0.4f}, 0.35f, 1.8f, 1.5f, 5.f, 100.f, 20.f, 1.2f};
 }
 
 } // namespace
@@ -102,7 +104,7 @@ void BuildCreature(SceneObject& root, CreatureKind kind, const char* name) {
     agent.SetSpeed(body.walkSpeed);
     agent.SetAcceleration(12.f);
     agent.SetAngularSpeed(360.f);
-    agent.SetStoppingDistance(0.3f);
+    agent.SetStoppingDistance(body.stoppingDistance);
     agent.SetAvoidance(true);
 
     auto& box = root.AddComponent<BoxCollider>();

@@ -81,8 +81,9 @@ void CreatureStream::Read(net::NetworkStream& stream) {
     }
     if (!stream.Read(attacks)) return;
     const float length = glm::length(rotation);
-    if (!std::isfinite(position.x + position.y + position.z) || !(length > 1e-4f) || !std::isfinite(length)) {
-        GetLog().Warning("[CreatureStream] dropped a streamed pose of '{}': its position or rotation is not a pose",
+    // The stream refuses numbers that are not finite; a rotation can still have no length.
+    if (!(length > 1e-4f)) {
+        GetLog().Warning("[CreatureStream] dropped a streamed pose of '{}': its rotation has no length",
                          GetObject().Name());
         return;
     }
