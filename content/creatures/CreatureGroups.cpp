@@ -12,14 +12,15 @@
 namespace ew::content {
 namespace {
 
-// Along the line from a spawn point to the middle of the island, this far from the spawn point.
-Vector3 Inland(const IslandMap& map, const IslandSpawnPoint& spawn, float metres) {
+// From a spawn point, `inland` metres toward the middle of the island and `aside` metres to the
+// left of that line, on the ground.
+Vector3 Inland(const IslandMap& map, const IslandSpawnPoint& spawn, float inland, float aside = 0.f) {
     const Vector3 centre = map.position + Vector3(map.size.x * 0.5f, 0.f, map.size.z * 0.5f);
     Vector3 flat{centre.x - spawn.position.x, 0.f, centre.z - spawn.position.z};
     const float length = glm::length(flat);
     if (length > 1e-3f) flat /= length;
-    const float along = std::min(metres, length);
-    Vector3 at = spawn.position + flat * along;
+    const Vector3 left{-flat.z, 0.f, flat.x};
+    Vector3 at = spawn.position + flat * std::min(inland, length) + left * aside;
     at.y = map.GroundHeight(at.x, at.z);
     return at;
 }
@@ -31,8 +32,10 @@ std::vector<CreatureGroupPlan> PlanCreatureGroups(const IslandMap& map) {
     for (std::size_t i = 0; i < map.spawnPoints.size(); ++i) {
         const IslandSpawnPoint& spawn = map.spawnPoints[i];
         // Grazers close enough to a new player to be met in the first minute; they run from people.
+        // Off to one side and a little behind a player who has just come and looks inland, so they
+        // come while the player looks about.
         plans.push_back({.name = "Grazers " + std::to_string(i),
-                         .position = Inland(map, spawn, 14.f),
+                         .position = Inland(map, spawn, -5.f, 12.f),
                          .templates = {kDeerName, kBoarName},
                          .groupRadius = 8.f,
                          .detectRadius = 12.f,

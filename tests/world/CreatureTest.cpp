@@ -6,7 +6,6 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshService.h"
 #include "game/core/AIEventHandler.h"
-#include "game/player/MouseLook.h"
 #include "game/world/ai/AIBrain.h"
 #include "game/world/ai/AISettings.h"
 #include "game/world/creatures/CreatureStream.h"
@@ -41,12 +40,6 @@ protected:
         net::NetworkView* view = s.room[viewer].net.FindView(viewId);
         return view ? &view->GetObject() : nullptr;
     }
-    // Turns device i's player round (the look turns the body).
-    void TurnAround(std::size_t i) {
-        game::MouseLook* look = s.Local(i)->mouseLook.Get();
-        ASSERT_NE(look, nullptr);
-        look->SetLookAngles(look->LookAngles() + Vector2(0.f, 180.f));
-    }
     // A point of the island's navigation mesh near the point.
     Vector3 OnMesh(std::size_t i, const Vector3& near) {
         NavMeshHit hit;
@@ -58,8 +51,7 @@ protected:
 };
 
 TEST_F(CreatureRoomTest, BothDevicesSeeTheSameCreatureInTheSamePlace) {
-    // The grazers inland of the spawn point come once the player turns its back on them.
-    TurnAround(0);
+    // The grazers beside the spawn point, a little behind it, come while the player looks inland.
     std::int32_t viewId = 0;
     ASSERT_TRUE(s.StepUntil(
         [&] {
