@@ -178,6 +178,24 @@ TEST(AIGroup, OnlyTheDeviceThatOwnsTheGroupsViewTakesCreaturesBack) {
     EXPECT_EQ(r.Count(0), 1u);
 }
 
+TEST(AIGroup, ACreatureTakenAwayByAnotherDeviceFreesItsPlaceInTheGroup) {
+    GroupRoom r(2);
+    r.PlaceGroup(kGroupAt);
+    for (std::size_t i = 0; i < 2; ++i) r.Group(i).m_MaxCount = 1;
+    r.Stand(0, {0.f, 0.f, -200.f}, kSouth);
+    r.Stand(1, kNear, kSouth);
+    r.room.StepSeconds(6.f);
+    ASSERT_EQ(r.Group(1).agentsCount, 1);
+    // The master takes the second device's creature away for everybody; it never died.
+    ASSERT_EQ(r.Creatures(0).size(), 1u);
+    ASSERT_TRUE(r.room[0].net.Destroy(r.Creatures(0).front()->GetObject()));
+    r.room.Settle();
+    ASSERT_EQ(r.Count(1), 0u);
+    r.room.StepSeconds(r.Group(1).m_SpawnInterval + 2.f * r.Group(1).UpdateInterval);
+    EXPECT_EQ(r.Count(1), 1u) << "the group spawns again rather than stay full of nothing";
+    EXPECT_EQ(r.Group(1).agentsCount, 1);
+}
+
 TEST(AIGroup, StaysIdleUntilTheGameControllerHandsItThePlayer) {
     GroupRoom r(1);
     SceneObject& o = r.Device(0).Scenes().ActiveScene().CreateObject("Group");
