@@ -14,11 +14,16 @@ namespace ew::content {
 void CreaturePose::LateUpdate() {
     const Animator* animator = m_Animator.Get();
     if (!animator) return;
+    if (!m_HasLayers) {
+        m_Layers = {animator->GetLayerIndex("Base Layer"), animator->GetLayerIndex("Run"), animator->GetLayerIndex("Eat"),
+                    animator->GetLayerIndex("Action")};
+        m_HasLayers = true;
+    }
     const float dt = Time().DeltaTime();
-    const bool running = animator->IsInState("Running", animator->GetLayerIndex("Run"));
-    const bool walking = running || animator->IsInState("Walking", animator->GetLayerIndex("Walk"));
-    const bool grazing = animator->IsInState("Grazing", animator->GetLayerIndex("Eat"));
-    const int action = animator->GetLayerIndex("Action");
+    const bool running = animator->IsInState("Running", m_Layers.run);
+    const bool walking = running || animator->IsInState("Walking", m_Layers.walk);
+    const bool grazing = animator->IsInState("Grazing", m_Layers.eat);
+    const int action = m_Layers.action;
     const bool dead = animator->IsInState("Dead", action);
 
     m_Phase = std::fmod(m_Phase + dt * m_StrideHz * (running ? 2.2f : 1.f), 1.f);

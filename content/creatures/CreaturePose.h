@@ -20,6 +20,12 @@ protected:
     void LateUpdate() override;
 
 private:
+    // The animation's layers, looked up once.
+    struct Layers {
+        int walk = -1, run = -1, eat = -1, action = -1;
+    };
+    Layers m_Layers;
+    bool m_HasLayers = false;
     float m_Phase = 0.f;
     float m_Fall = 0.f; // 0 standing .. 1 on its side
 };

@@ -32,7 +32,8 @@ void CreatureStream::LateUpdate() {
     if (!m_IsOwner) return;
     // The animation pass has run: an attack begun this frame shows as its state just entered.
     const Animator* animator = m_Animator.Get();
-    const int layer = AttackLayer();
+    if (m_AttackLayer == -2) m_AttackLayer = AttackLayer();
+    const int layer = m_AttackLayer;
     if (!animator || layer < 0) return;
     const bool attacking = animator->IsInState(m_AttackState, layer);
     const float time = attacking ? animator->CurrentStateTime(layer) : 0.f;

@@ -53,6 +53,7 @@ private:
     int AttackLayer() const;
 
     bool m_IsOwner = true;
+    int m_AttackLayer = -2; // not looked up yet
     bool m_HasPose = false;
     Vector3 m_Position{0.f};
     Quaternion m_Rotation{1.f, 0.f, 0.f, 0.f};
