@@ -26,8 +26,13 @@ struct Senses {
     float eyeHeight;
 };
 
-std::shared_ptr<game::Patrol> Wander(int points, int radius) {
+// A call now and then, not every second.
+constexpr float kCallInterval = 9.f;
+
+std::shared_ptr<game::Patrol> Wander(int points, int radius, const CreatureVoice& voice) {
     auto patrol = std::make_shared<game::Patrol>();
+    patrol->m_Audio = voice.call;
+    patrol->m_AudioPlayInterval = kCallInterval;
     patrol->m_PointAmount = points;
     patrol->m_PointMaxRadius = radius;
     patrol->m_PointSequence = game::ET::PointOrder::Random;
@@ -36,11 +41,12 @@ std::shared_ptr<game::Patrol> Wander(int points, int radius) {
 }
 
 // Grazers keep clear of people and eat now and then; hunters go for the nearest player.
-void Author(game::AIBrain& brain, game::AISettings& settings, CreatureKind kind) {
+void Author(game::AIBrain& brain, game::AISettings& settings, CreatureKind kind, const CreatureVoice& voice) {
     switch (kind) {
     case CreatureKind::Grazer: {
         auto flee = std::make_shared<game::Flee>();
         flee->m_MinFleeDistance = 7.f;
+        flee->m_ScreamAudio = voice.cry;
         auto food = std::make_shared<game::FindFood>();
         food->m_PointAmount = 3;
         food->m_PointMaxRadius = 8;
@@ -52,7 +58,7 @@ void Author(game::AIBrain& brain, game::AISettings& settings, CreatureKind kind)
         auto hunger = std::make_shared<game::SatisfyHunger>();
         hunger->m_PriorityRange = Vector2(0.f, 3.f);
         brain.m_AvailableGoals = {avoid, hunger};
-        brain.m_Fallback = Wander(4, 15);
+        brain.m_Fallback = Wander(4, 15, voice);
         settings.m_Vitals.m_HungerRegenerationTime = 40.f;
         break;
     }
@@ -61,11 +67,14 @@ void Author(game::AIBrain& brain, game::AISettings& settings, CreatureKind kind)
         auto attack = std::make_shared<game::Attack>();
         attack->m_MinAttackDistance = 1.8f;
         attack->m_AttackInterval = kind == CreatureKind::Predator ? 0.9f : 1.1f;
-        brain.m_AvailableActions = {std::make_shared<game::Chase>(), attack};
+        auto chase = std::make_shared<game::Chase>();
+        chase->m_InitialScreamAudio = voice.cry;
+        chase->m_ScreamingAudio = voice.snarl;
+        brain.m_AvailableActions = {chase, attack};
         auto kill = std::make_shared<game::KillPlayer>();
         kill->m_PriorityRange = Vector2(0.f, 10.f);
         brain.m_AvailableGoals = {kill};
-        brain.m_Fallback = Wander(4, kind == CreatureKind::Predator ? 20 : 12);
+        brain.m_Fallback = Wander(4, kind == CreatureKind::Predator ? 20 : 12, voice);
         settings.m_Vitals.m_HungerRegenerationTime = 1e9f; // hunts, never grazes
         break;
     }
@@ -83,7 +92,7 @@ Senses SensesOf(CreatureKind kind) {
 
 } // namespace
 
-CreatureMind AddCreatureMind(SceneObject& root, CreatureKind kind, const CreaturePace& pace) {
+CreatureMind AddCreatureMind(SceneObject& root, CreatureKind kind, const CreaturePace& pace, const CreatureVoice& voice) {
     const Senses senses = SensesOf(kind);
     SceneObject& eyes = root.GetScene().CreateObject("Eyes", &root);
     eyes.GetTransform().SetLocalPosition(Vector3(0.f, senses.eyeHeight, 0.f));
@@ -102,9 +111,11 @@ CreatureMind AddCreatureMind(SceneObject& root, CreatureKind kind, const Creatur
     settings.m_HitDamage = pace.hitDamage;
     settings.m_MaxAttackDistance = 2.2f;
     settings.m_AudioSource = Ref<AudioSource>(root.GetComponent<AudioSource>());
+    settings.m_AttackSounds = voice.snarl;
+    settings.m_HitSounds = voice.bite;
 
     auto& brain = root.AddComponent<game::AIBrain>();
-    Author(brain, settings, kind);
+    Author(brain, settings, kind, voice);
     return CreatureMind{{Ref<Component>(brain), Ref<Component>(settings)}};
 }
 

@@ -3,6 +3,7 @@
 // pace and bite. Grazers avoid players and eat; predators and cannibals hunt players; all patrol
 // when nothing else is to be done.
 #include "content/creatures/CreatureTemplates.h"
+#include "content/creatures/CreatureVoice.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
@@ -21,6 +22,6 @@ struct CreatureMind {
     std::vector<Ref<Component>> ownerOnly;
 };
 
-CreatureMind AddCreatureMind(SceneObject& root, CreatureKind kind, const CreaturePace& pace);
+CreatureMind AddCreatureMind(SceneObject& root, CreatureKind kind, const CreaturePace& pace, const CreatureVoice& voice);
 
 } // namespace ew::content

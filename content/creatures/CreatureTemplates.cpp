@@ -121,7 +121,9 @@ void BuildCreature(SceneObject& root, CreatureKind kind, const char* name) {
     model.AddComponent<Renderer>(body.model);
     model.AddComponent<CreaturePose>().m_Animator = Ref<Animator>(animator);
 
-    CreatureMind mind = AddCreatureMind(root, kind, {body.walkSpeed, body.runSpeed, body.hitDamage});
+    const CreatureVoice sounds = MakeCreatureVoice(root.GetApp(), name);
+    vitals.m_HurtAudio = sounds.hurt;
+    CreatureMind mind = AddCreatureMind(root, kind, {body.walkSpeed, body.runSpeed, body.hitDamage}, sounds);
 
     auto& stream = root.AddComponent<game::CreatureStream>();
     stream.m_Animator = Ref<Animator>(animator);
@@ -129,6 +131,7 @@ void BuildCreature(SceneObject& root, CreatureKind kind, const char* name) {
 
     auto& death = root.AddComponent<game::EntityDeathHandler>();
     death.m_AudioSource = Ref<AudioSource>(voice);
+    death.m_DeathAudio = sounds.death;
     death.m_EnableDeathAnim = true;
     death.m_Animator = Ref<Animator>(animator);
     death.m_BehavioursToDisable = mind.ownerOnly;
