@@ -12,10 +12,12 @@
 namespace ew::content {
 namespace {
 
+Vector3 Centre(const IslandMap& map) { return map.position + Vector3(map.size.x * 0.5f, 0.f, map.size.z * 0.5f); }
+
 // From a spawn point, `inland` metres toward the middle of the island and `aside` metres to the
 // left of that line, on the ground.
 Vector3 Inland(const IslandMap& map, const IslandSpawnPoint& spawn, float inland, float aside = 0.f) {
-    const Vector3 centre = map.position + Vector3(map.size.x * 0.5f, 0.f, map.size.z * 0.5f);
+    const Vector3 centre = Centre(map);
     Vector3 flat{centre.x - spawn.position.x, 0.f, centre.z - spawn.position.z};
     const float length = glm::length(flat);
     if (length > 1e-3f) flat /= length;
@@ -23,6 +25,12 @@ Vector3 Inland(const IslandMap& map, const IslandSpawnPoint& spawn, float inland
     Vector3 at = spawn.position + flat * std::min(inland, length) + left * aside;
     at.y = map.GroundHeight(at.x, at.z);
     return at;
+}
+
+// That share of the way from a spawn point to the middle of the island.
+Vector3 PartWay(const IslandMap& map, const IslandSpawnPoint& spawn, float share) {
+    const Vector3 centre = Centre(map);
+    return Inland(map, spawn, share * glm::length(Vector2(centre.x - spawn.position.x, centre.z - spawn.position.z)));
 }
 
 } // namespace
@@ -38,14 +46,16 @@ std::vector<CreatureGroupPlan> PlanCreatureGroups(const IslandMap& map) {
                          .position = Inland(map, spawn, -5.f, 12.f),
                          .templates = {kDeerName, kBoarName},
                          .groupRadius = 8.f,
-                         .detectRadius = 12.f,
+                         // Wide enough to still count a player who has walked some way inland by
+                         // the group's first look.
+                         .detectRadius = 20.f,
                          .maxCount = 3,
                          .mode = game::SpawnMode::AllDay,
                          .spawnInterval = 30.f});
         // Every other way inland, a pack of wolves.
         if (i % 2 == 0)
             plans.push_back({.name = "Wolves " + std::to_string(i),
-                             .position = Inland(map, spawn, 70.f),
+                             .position = PartWay(map, spawn, 0.4f),
                              .templates = {kWolfName},
                              .groupRadius = 10.f,
                              .detectRadius = 15.f,
@@ -54,7 +64,7 @@ std::vector<CreatureGroupPlan> PlanCreatureGroups(const IslandMap& map) {
                              .spawnInterval = 45.f});
         else
             plans.push_back({.name = "Cannibals " + std::to_string(i),
-                             .position = Inland(map, spawn, 110.f),
+                             .position = PartWay(map, spawn, 0.7f),
                              .templates = {kCannibalName},
                              .groupRadius = 12.f,
                              .detectRadius = 15.f,

@@ -1,6 +1,6 @@
 #pragma once
-// Where the island's creatures come from: one group of grazing animals a little inland of every
-// spawn point, wolves on the way to the middle of the island and cannibals, at night, near it.
+// Where the island's creatures come from: one group of grazing animals beside every spawn point,
+// wolves on the way to the middle of the island and cannibals, at night, nearer to it.
 #include "content/island/IslandMap.h"
 #include "game/world/groups/SpawnTime.h"
 
