@@ -40,10 +40,10 @@ std::vector<CreatureGroupPlan> PlanCreatureGroups(const IslandMap& map) {
     for (std::size_t i = 0; i < map.spawnPoints.size(); ++i) {
         const IslandSpawnPoint& spawn = map.spawnPoints[i];
         // Grazers close enough to a new player to be met in the first minute; they run from people.
-        // Off to one side and a little behind a player who has just come and looks inland, so they
-        // come while the player looks about.
+        // A few metres behind a player who has just come and looks inland, and so behind one who
+        // walks off in any direction, they come at the group's first look.
         plans.push_back({.name = "Grazers " + std::to_string(i),
-                         .position = Inland(map, spawn, -5.f, 12.f),
+                         .position = Inland(map, spawn, -5.f),
                          .templates = {kDeerName, kBoarName},
                          .groupRadius = 8.f,
                          // Wide enough to still count a player who has walked some way inland by
