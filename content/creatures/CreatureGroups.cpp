@@ -40,18 +40,20 @@ std::vector<CreatureGroupPlan> PlanCreatureGroups(const IslandMap& map) {
     for (std::size_t i = 0; i < map.spawnPoints.size(); ++i) {
         const IslandSpawnPoint& spawn = map.spawnPoints[i];
         // Grazers close enough to a new player to be met in the first minute; they run from people.
-        // A few metres behind a player who has just come and looks inland, and so behind one who
-        // walks off in any direction, they come at the group's first look.
-        plans.push_back({.name = "Grazers " + std::to_string(i),
-                         .position = Inland(map, spawn, -5.f),
-                         .templates = {kDeerName, kBoarName},
-                         .groupRadius = 8.f,
-                         // Wide enough to still count a player who has walked some way inland by
-                         // the group's first look.
-                         .detectRadius = 20.f,
-                         .maxCount = 3,
-                         .mode = game::SpawnMode::AllDay,
-                         .spawnInterval = 30.f});
+        // Two herds, a few metres seaward of the spawn point and some way inland of it: whichever
+        // way a player who has just come looks or walks off, one of them lies behind, so it comes
+        // at the groups' first look.
+        for (const auto& [herd, inland] : {std::pair{"Shore Grazers ", -5.f}, std::pair{"Meadow Grazers ", 16.f}})
+            plans.push_back({.name = herd + std::to_string(i),
+                             .position = Inland(map, spawn, inland),
+                             .templates = {kDeerName, kBoarName},
+                             .groupRadius = 8.f,
+                             // Wide enough to still count a player who has walked some way off by
+                             // the first look.
+                             .detectRadius = 20.f,
+                             .maxCount = 2,
+                             .mode = game::SpawnMode::AllDay,
+                             .spawnInterval = 30.f});
         // Every other way inland, a pack of wolves.
         if (i % 2 == 0)
             plans.push_back({.name = "Wolves " + std::to_string(i),

@@ -1,5 +1,5 @@
 #pragma once
-// Where the island's creatures come from: one group of grazing animals just behind every spawn point,
+// Where the island's creatures come from: two herds of grazing animals round every spawn point,
 // wolves on the way to the middle of the island and cannibals, at night, nearer to it.
 #include "content/island/IslandMap.h"
 #include "game/world/groups/SpawnTime.h"
