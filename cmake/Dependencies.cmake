@@ -22,9 +22,10 @@ pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIBRARY Recast REQUIRED)
 find_library(DETOUR_LIBRARY Detour REQUIRED)
+find_library(DETOUR_CROWD_LIBRARY DetourCrowd REQUIRED)
 add_library(recast_detour INTERFACE)
 target_include_directories(recast_detour SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
-target_link_libraries(recast_detour INTERFACE ${DETOUR_LIBRARY} ${RECAST_LIBRARY})
+target_link_libraries(recast_detour INTERFACE ${DETOUR_CROWD_LIBRARY} ${DETOUR_LIBRARY} ${RECAST_LIBRARY})
 
 # The desktop client (render/): window, input and sound through SDL2, OpenGL through libepoxy,
 # font rasterising and PNG writing from stb (Debian builds the stb implementations into libstb).

@@ -10,11 +10,12 @@
 #include "content/bot/LifeTally.h"
 #include "content/bot/PlayerBot.h"
 #include "content/bot/PlayerTally.h"
-#include "game/building/PlacementTally.h"
+#include "content/creatures/CreatureTally.h"
 #include "content/scenes/GameContent.h"
 #include "content/scenes/MenuScene.h"
 #include "content/showcase/IslandShowcase.h"
 #include "engine/core/Core.h"
+#include "game/building/PlacementTally.h"
 #include "game/core/GameStatics.h"
 #include "game/core/MonoSingleton.h"
 #include "game/core/PlayerEventHandler.h"
@@ -346,6 +347,7 @@ int main(int argc, char** argv) {
     ew::content::PlayerTally& tally = ew::content::StartPlayerTally(app);
     ew::content::LifeTally& life = ew::content::StartLifeTally(app);
     ew::content::FightTally& fights = ew::content::StartFightTally(app);
+    ew::content::CreatureTally& creatures = ew::content::StartCreatureTally(app);
     const uint32_t botSeed = static_cast<uint32_t>(app.GetRandom().NextBits());
     // The bot plays through the controls and fights with what it starts with.
     auto startBot = [&] {
@@ -365,6 +367,7 @@ int main(int argc, char** argv) {
     auto finish = [&](int frames) {
         tally.Look();
         life.Look();
+        creatures.Look();
         const bool entered = watch.Entered();
         const bool gone = entered && watch.GaveUp();
         std::string reason = !entered || gone ? watch.Reason() : std::string();
@@ -384,7 +387,8 @@ int main(int argc, char** argv) {
             fmt::format(" rooms_listed={} chat_rx={}", ew::game::LobbyCounters::Of(app).mostRoomsListed,
                         ew::game::ChatCounters::Of(app).received) +
             fmt::format(" placed={}", ew::game::PlacementTally::Of(app).placed) +
-            fmt::format(" swings={} hits={}", fights.Swings(), fights.Hits()));
+            fmt::format(" swings={} hits={}", fights.Swings(), fights.Hits()) +
+            fmt::format(" creatures_seen={}", creatures.Seen()));
         return entered ? 0 : 1;
     };
 

@@ -1,6 +1,7 @@
 #include "content/scenes/GameContent.h"
 
 #include "content/building/BuildingContent.h"
+#include "content/creatures/CreatureTemplates.h"
 #include "content/items/ItemContent.h"
 #include "content/player/PlayerTemplate.h"
 #include "content/scenes/MapScene.h"
@@ -43,6 +44,7 @@ void RegisterGameContent(App& app) {
     app.Scenes().Register(kOfflineSceneIndex, kOfflineSceneName, [](Scene& scene) { BuildOfflineScene(scene); });
     app.Templates().Register(kPlayerTemplate, [](SceneObject& root) { BuildPlayer(root); });
     RegisterProjectileTemplates(app);
+    RegisterCreatureTemplates(app);
     if (auto* network = app.Service<net::NetworkService>()) {
         network->SetProcedures(game::RemoteProcedureTable());
         network->Settings().sendRate = kStreamSendRate;

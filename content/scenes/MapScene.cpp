@@ -2,6 +2,7 @@
 
 #include "content/building/BuildingContent.h"
 #include "content/building/BuildingScreen.h"
+#include "content/creatures/CreatureGroups.h"
 #include "content/island/IslandNavigation.h"
 #include "content/island/IslandScene.h"
 #include "content/player/PlayerTemplate.h"
@@ -28,6 +29,7 @@
 #include "game/player/DamageGUI.h"
 #include "game/player/InputManager.h"
 #include "game/player/PlayerInputHandler.h"
+#include "game/world/groups/AIGroup.h"
 #include "net/client/NetworkView.h"
 #include "services/device/DeviceServices.h"
 
@@ -110,6 +112,7 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     controller.mainCamera = Ref<Camera>(camera);
     controller.playerInputHandler = Ref<game::PlayerInputHandler>(input);
     controller.m_SurfaceDatabase = MakeSurfaceDatabase();
+    for (game::AIGroup* group : BuildCreatureGroups(scene, PlanCreatureGroups(map))) controller.AIGroups.emplace_back(*group);
     SceneObject& audioObject = scene.CreateObject("Audio", &controllerObject);
     audioObject.AddComponent<AudioSource>().SetSpatial(false);
     audioObject.AddComponent<game::AudioUtils>();

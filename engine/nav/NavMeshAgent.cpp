@@ -17,6 +17,16 @@ float NonNegative(float v, float fallback, float minimum = 0.f) {
 }
 // A move of the object by someone else farther than this is a jump, not a slide along the mesh.
 constexpr float kJump = 2.f;
+// An agent the crowd has pushed this far off its way finds the way again, at most this often.
+constexpr float kOffPath = 0.5f;
+constexpr float kRepathSeconds = 0.25f;
+
+float DistanceToSegmentXZ(const Vector3& p, const Vector3& a, const Vector3& b) {
+    const Vector2 ab(b.x - a.x, b.z - a.z), ap(p.x - a.x, p.z - a.z);
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 1e-8f ? std::clamp(glm::dot(ap, ab) / len2, 0.f, 1.f) : 0.f;
+    return glm::length(ap - ab * t);
+}
 } // namespace
 
 void NavMeshAgent::SetSpeed(float v) { m_Speed = NonNegative(v, m_Speed); }
@@ -203,6 +213,69 @@ void NavMeshAgent::Apply(float dt, const Vector3& direction) {
     Vector3 flat{direction.x, 0.f, direction.z};
     if (m_UpdateRotation && m_CurrentSpeed > 0.f && glm::length(flat) > 1e-4f)
         t.SetRotation(RotateTowards(t.Rotation(), LookRotation(glm::normalize(flat)), m_AngularSpeed * dt));
+}
+
+bool NavMeshAgent::PlanCrowdStep(float dt, NavMeshCrowd::Member& member) {
+    if (!EnsureOnMesh()) return false;
+    if (m_UpdatePosition) {
+        Vector3 foot = GetTransform().Position() - Vector3(0.f, m_BaseOffset, 0.f);
+        if (glm::distance(foot, m_LastWritten) > 1e-3f) SetNextPosition(foot);
+    }
+    if (!(dt > 0.f)) return false;
+    const float toTravel = RemainingDistance() - m_StoppingDistance;
+    float desired = (m_Stopped || !HasPath() || toTravel <= 0.f) ? 0.f : m_Speed;
+    if (m_AutoBraking && desired > 0.f) desired = std::min(desired, std::sqrt(2.f * m_Acceleration * toTravel));
+    Vector3 direction{0.f};
+    if (desired > 0.f && m_Next < m_Corners.size()) {
+        const Vector3 to = m_Corners[m_Next] - m_Location.position;
+        const Vector3 flat{to.x, 0.f, to.z};
+        if (const float d = glm::length(flat); d > 1e-4f) direction = flat / d;
+    }
+    member.position = m_Location.position;
+    member.polygon = m_Location.polygon;
+    member.velocity = direction * desired;
+    member.radius = m_Radius;
+    member.height = m_Height;
+    member.maxSpeed = m_Speed;
+    member.acceleration = m_Acceleration;
+    member.halt = HasPath() && toTravel <= 0.f;
+    return true;
+}
+
+void NavMeshAgent::FinishCrowdStep(float dt, const NavMeshCrowd::Step& step) {
+    auto& nav = NavMeshService::Of(GetApp());
+    if (step.polygon != 0 && std::isfinite(step.position.x + step.position.y + step.position.z)) {
+        m_Location.polygon = step.polygon;
+        m_Location.position = step.position;
+        m_Location.generation = nav.Generation();
+    }
+    const Vector3& at = m_Location.position;
+    const Vector3 flat{step.velocity.x, 0.f, step.velocity.z};
+    const float speed = glm::length(flat);
+
+    // Steered round a neighbour, it may pass a corner beside it or step over it: both count.
+    const float reach = std::max(0.1f, 2.f * speed * dt);
+    while (m_Next >= 1 && m_Next + 1 < m_Corners.size()) {
+        const Vector3& corner = m_Corners[m_Next];
+        const Vector3& previous = m_Corners[m_Next - 1];
+        const Vector2 toCorner(corner.x - at.x, corner.z - at.z), along(corner.x - previous.x, corner.z - previous.z);
+        if (glm::length(toCorner) > reach && glm::dot(toCorner, along) > 0.f) break;
+        ++m_Next;
+    }
+    m_RepathCooldown -= dt;
+    if (m_RepathCooldown <= 0.f && m_Next >= 1 && m_Next < m_Corners.size() &&
+        DistanceToSegmentXZ(at, m_Corners[m_Next - 1], m_Corners[m_Next]) > std::max(kOffPath, m_Radius)) {
+        m_RepathCooldown = kRepathSeconds;
+        NavMeshPath path;
+        if (nav.PathFrom(m_Location, m_Destination, path)) {
+            m_Corners = std::move(path.corners);
+            m_Next = 1;
+            m_Status = path.status;
+        }
+    }
+    m_CurrentSpeed = speed;
+    if (HasPath() && RemainingDistance() <= m_StoppingDistance + 1e-4f) m_CurrentSpeed = 0.f; // arrived
+    Apply(dt, speed > 1e-4f ? flat / speed : Vector3(0.f));
 }
 
 } // namespace ew

@@ -5,8 +5,10 @@
 // Speed(), braking to stop at StoppingDistance() from the end, follows the path's corners on the
 // mesh surface and, when UpdateRotation(), turns its object toward where it goes at AngularSpeed().
 // An agent that is not on the mesh (none built yet, or too far from it) snaps onto it as soon as
-// it can. Agents do not steer round each other.
+// it can. Agents with Avoidance() walk round each other (and never stand in one another);
+// the others pass through everything that is not the mesh's edge.
 #include "engine/core/Component.h"
+#include "engine/nav/NavMeshCrowd.h"
 #include "engine/nav/NavMeshService.h"
 
 #include <vector>
@@ -38,6 +40,9 @@ public:
     void SetUpdatePosition(bool update) { m_UpdatePosition = update; }
     bool UpdateRotation() const { return m_UpdateRotation; }
     void SetUpdateRotation(bool update) { m_UpdateRotation = update; }
+    // Steers round the other agents that avoid, keeping its own path. Off by default.
+    bool Avoidance() const { return m_Avoidance; }
+    void SetAvoidance(bool avoid) { m_Avoidance = avoid; }
 
     // ---- paths --------------------------------------------------------------------------------
     // Finds the path now. False (and no path) when the agent is not on the mesh or nothing is
@@ -83,8 +88,13 @@ protected:
     void OnDisable() override;
 
 private:
+    friend class NavMeshService;
     bool EnsureOnMesh();
     void Apply(float deltaTime, const Vector3& direction);
+    // A step taken with the crowd: what the agent wants (false: it takes no step this frame),
+    // then where the crowd put it.
+    bool PlanCrowdStep(float deltaTime, NavMeshCrowd::Member& member);
+    void FinishCrowdStep(float deltaTime, const NavMeshCrowd::Step& step);
 
     float m_Speed = 3.5f;
     float m_AngularSpeed = 120.f;
@@ -97,6 +107,7 @@ private:
     bool m_UpdatePosition = true;
     bool m_UpdateRotation = true;
     bool m_Stopped = false;
+    bool m_Avoidance = false;
 
     NavMeshLocation m_Location;
     Vector3 m_LastWritten{0.f};
@@ -106,6 +117,10 @@ private:
     NavMeshPathStatus m_Status = NavMeshPathStatus::Invalid;
     float m_CurrentSpeed = 0.f;
     Vector3 m_Velocity{0.f};
+    // Its place in the navigation service's crowd (-1: none), for the crowd it was given.
+    int m_CrowdSlot = -1;
+    uint32_t m_CrowdGeneration = 0;
+    float m_RepathCooldown = 0.f;
 };
 
 } // namespace ew

@@ -2,6 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/core/SceneObject.h"
+#include "engine/nav/NavMeshCrowd.h"
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -151,6 +153,7 @@ NavMeshService& NavMeshService::Of(App& app) {
 }
 
 void NavMeshService::Clear() {
+    m_Crowd.reset();
     m_Detour.reset();
     ++m_Generation;
 }
@@ -406,14 +409,69 @@ void NavMeshService::AddAgent(NavMeshAgent& agent) {
 }
 
 void NavMeshService::RemoveAgent(NavMeshAgent& agent) {
+    LeaveCrowd(agent);
     std::erase_if(m_Agents, [&](const Ref<NavMeshAgent>& a) { return !a || a == &agent; });
+}
+
+NavMeshCrowd* NavMeshService::Crowd() {
+    if (!m_Detour) return nullptr;
+    if (!m_Crowd) {
+        m_Crowd = std::make_unique<NavMeshCrowd>(*m_Detour->mesh, kCrowdCapacity, 2.f * m_Settings.agentRadius + 1.f,
+                                                 kWalkFlag);
+        ++m_CrowdGeneration; // every slot given out before belongs to another crowd
+        if (!m_Crowd->Ready()) m_App.GetLog().Warning("[NavMesh] - The crowd could not be made; agents walk through each other.");
+    }
+    return m_Crowd->Ready() ? m_Crowd.get() : nullptr;
+}
+
+int NavMeshService::CrowdCount() const { return m_Crowd ? m_Crowd->Count() : 0; }
+
+bool NavMeshService::JoinCrowd(NavMeshAgent& agent, float dt) {
+    NavMeshCrowd::Member member;
+    if (!agent.PlanCrowdStep(dt, member)) return false;
+    NavMeshCrowd* crowd = Crowd();
+    if (!crowd) return false;
+    if (agent.m_CrowdSlot >= 0 && agent.m_CrowdGeneration == m_CrowdGeneration) {
+        crowd->Set(agent.m_CrowdSlot, member);
+        return true;
+    }
+    const int slot = crowd->Add(member);
+    if (slot < 0) {
+        if (!m_CrowdFullTold)
+            m_App.GetLog().Warning("[NavMesh] - The crowd is full ({} agents); '{}' and later ones walk through the others.",
+                                   crowd->Capacity(), agent.GetObject().Name());
+        m_CrowdFullTold = true;
+        return false;
+    }
+    agent.m_CrowdSlot = slot;
+    agent.m_CrowdGeneration = m_CrowdGeneration;
+    return true;
+}
+
+void NavMeshService::LeaveCrowd(NavMeshAgent& agent) {
+    if (agent.m_CrowdSlot >= 0 && m_Crowd && agent.m_CrowdGeneration == m_CrowdGeneration)
+        m_Crowd->Remove(agent.m_CrowdSlot);
+    agent.m_CrowdSlot = -1;
 }
 
 void NavMeshService::OnAfterUpdate() {
     auto agents = m_Agents;
     const float dt = m_App.Time().DeltaTime();
-    for (auto& a : agents)
-        if (a && a->IsActiveAndEnabled()) a->Step(dt);
+    std::vector<NavMeshAgent*> crowded;
+    for (auto& a : agents) {
+        NavMeshAgent* agent = a.Get();
+        if (!agent || !agent->IsActiveAndEnabled()) continue;
+        if (agent->Avoidance() && JoinCrowd(*agent, dt)) {
+            crowded.push_back(agent);
+            continue;
+        }
+        LeaveCrowd(*agent);
+        agent->Step(dt);
+    }
+    if (!crowded.empty()) {
+        m_Crowd->Update(dt);
+        for (NavMeshAgent* agent : crowded) agent->FinishCrowdStep(dt, m_Crowd->Result(agent->m_CrowdSlot));
+    }
     std::erase_if(m_Agents, [](const Ref<NavMeshAgent>& a) { return !a; });
 }
 

@@ -13,6 +13,7 @@
 namespace ew {
 
 class NavMeshAgent;
+class NavMeshCrowd;
 
 struct NavMeshHit {
     Vector3 position{0.f};
@@ -71,13 +72,27 @@ public:
 
     void AddAgent(NavMeshAgent& agent);
     void RemoveAgent(NavMeshAgent& agent);
+    // Agents that avoid each other, stepped together; at most this many at once (the rest walk
+    // through the others).
+    static constexpr int kCrowdCapacity = 256;
+    int CrowdCount() const;
     ServiceStage Stage() const override { return ServiceStage::Navigation; }
     void OnAfterUpdate() override;
 
 private:
     struct Detour;
+    // The crowd for the current mesh, made when the first avoiding agent steps on it.
+    NavMeshCrowd* Crowd();
+    // Gives the agent its place in the crowd for this step; false when it steps alone.
+    bool JoinCrowd(NavMeshAgent& agent, float dt);
+    void LeaveCrowd(NavMeshAgent& agent);
+
     App& m_App;
     std::unique_ptr<Detour> m_Detour;
+    // After the mesh: it steers on it, so it goes first.
+    std::unique_ptr<NavMeshCrowd> m_Crowd;
+    uint32_t m_CrowdGeneration = 0;
+    bool m_CrowdFullTold = false;
     NavMeshBuildSettings m_Settings;
     double m_LastBuildMs = 0.0;
     uint32_t m_Generation = 1;

@@ -27,6 +27,7 @@
 #include "game/player/RaycastManager.h"
 #include "game/player/weapons/FPManager.h"
 #include "game/world/TimeOfDay.h"
+#include "game/world/groups/AIGroup.h"
 
 #include <algorithm>
 
@@ -211,6 +212,8 @@ void GameController::SpawnPlayer(const Vector3& coords, const Vector3& rotation)
     if (DamageGUI* damage = damageGUI.Get()) damage->SetPlayer();
     if (PlayerBuilder* builder = MonoSingleton<PlayerBuilder>::Instance(app)) builder->SetPlayer();
     if (BuildingMenu* menu = MonoSingleton<BuildingMenu>::Instance(app)) menu->SetPlayer();
+    for (const Ref<AIGroup>& group : AIGroups)
+        if (AIGroup* g = group.Get()) g->SetPlayer(player->GetTransform());
 
     MouseLook* look = manager ? manager->mouseLook.Get() : nullptr;
     if (PlayerSaveLink* save = PlayerSave()) save->SetPlayer(*hub, look);

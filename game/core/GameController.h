@@ -27,6 +27,7 @@ class SceneObject;
 
 namespace ew::game {
 
+class AIGroup;
 class AudioUtils;
 class CharacterEquipment;
 class Hotbar;
@@ -57,6 +58,8 @@ public:
     Ref<game::Hotbar> hotbar;
     Ref<game::CharacterEquipment> characterEquipment;
     Ref<DamageGUI> damageGUI;
+    // Each is handed the local player whenever one is spawned, in this order.
+    std::vector<Ref<AIGroup>> AIGroups;
     // The player save: a component that implements PlayerSaveLink (see SetPlayerSave). Optional.
     Ref<Component> playerSave;
 
