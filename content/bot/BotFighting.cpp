@@ -1,5 +1,6 @@
 #include "content/bot/BotFighting.h"
 
+#include "content/bot/BotBuilding.h"
 #include "content/bot/PlayerBot.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
@@ -53,6 +54,11 @@ void BotFighting::Update() {
     if (m_FingerDown && ++m_FingerFrames >= 2) {
         GetInput(GetApp()).EndTouch(12, m_FingerAt);
         m_FingerDown = false;
+    }
+    // While it builds, the builder holds the plan and has the screen; the axe waits.
+    if (const auto* building = GetComponent<BotBuilding>(); building && building->Busy()) {
+        m_Steering.reset();
+        return;
     }
     game::PlayerEventHandler* player = game::GameStatics::Of(GetApp()).LocalPlayer.Get();
     if (!player || player->Health.Get() <= 0.f || !CenterOf(GetApp(), kLookAreaName)) {

@@ -1,6 +1,7 @@
 // The bot on the island, playing a room's second device through its on-screen controls, builds a
 // foundation and a wall that the master client creates for both devices.
 #include "content/bot/BotBuilding.h"
+#include "content/bot/BotFighting.h"
 #include "content/bot/PlayerBot.h"
 #include "game/building/PlacementTally.h"
 #include "game/core/GUIController.h"
@@ -21,11 +22,15 @@ int PlacedOn(App& app, const std::string& name) {
     return n;
 }
 
-TEST(BotBuilding, BuildsAFoundationAndAWallThroughTheMaster) {
+// The game's bot also fights: its axe must not take the hands back while the plan is in use.
+class BotBuilding : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BotBuilding, BuildsAFoundationAndAWallThroughTheMaster) {
     slice::SliceRoom s(2);
     ASSERT_TRUE(s.Enter(0));
     ASSERT_TRUE(s.Enter(1));
     content::PlayerBot& bot = content::StartPlayerBot(s.Device(1), 5);
+    if (GetParam()) content::StartBotFighting(bot);
     const auto* builder = bot.GetComponent<content::BotBuilding>();
     ASSERT_NE(builder, nullptr);
     ASSERT_TRUE(s.StepUntil([&] { return builder->CurrentStep() == content::BotBuilding::Step::Done; }, 60.f));
@@ -43,6 +48,9 @@ TEST(BotBuilding, BuildsAFoundationAndAWallThroughTheMaster) {
     ASSERT_NE(gui, nullptr);
     EXPECT_EQ(gui->FindContainer("Inventory")->GetItemCount("Wood"), 30 - 6 - 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(AloneAndBesideTheFighter, BotBuilding, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Fighting" : "Building"; });
 
 } // namespace
 } // namespace ew::building_test
