@@ -15,6 +15,8 @@ namespace {
 using namespace menu;
 
 constexpr Color kEditorBackdrop{0.05f, 0.07f, 0.09f, 0.97f};
+// Opaque: the server list sits in the same place under it.
+constexpr Color kSettingsPanel{0.10f, 0.12f, 0.15f, 1.f};
 constexpr Color kHintColor{0.7f, 0.72f, 0.76f, 1.f};
 
 // One setting: its name, its slider and the label that shows its value.
@@ -73,7 +75,7 @@ SceneObject& BuildLayoutEditor(SceneObject& canvas, SettingsScreen& screen) {
 
 SettingsScreen BuildSettingsScreen(SceneObject& canvas, SceneObject& host, std::function<void()> back) {
     SettingsScreen screen;
-    SceneObject& panel = Panel(canvas, kSettingsPanelName, {150.f, -30.f}, {900.f, 560.f});
+    SceneObject& panel = Panel(canvas, kSettingsPanelName, {150.f, -30.f}, {900.f, 560.f}, kSettingsPanel);
     screen.panel = &panel;
     Label(panel, "Title", "SETTINGS", {0.f, 240.f}, {860.f, 44.f}, 28.f);
     // Authored at the defaults; the settings component shows what is stored when it starts.
