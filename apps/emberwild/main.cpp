@@ -355,8 +355,9 @@ int main(int argc, char** argv) {
     if (hourGiven) app.SetService(std::make_unique<StartHour>(app, preview.startHour));
 
     ew::content::RegisterGameContent(app);
-    // The name given here is the one the lobby shows; without one the lobby keeps its own.
-    if (cli.get_option("--nickname")->count() > 0) ew::content::RequestNickname(app, nickname);
+    // The lobby shows the name given here, or the one the device's folder is named after; a device
+    // on a folder of its own choosing without a name keeps the lobby's.
+    if (cli.get_option("--nickname")->count() > 0 || dataDir.empty()) ew::content::RequestNickname(app, nickname);
     // A bot goes through the menu's screens itself; in a window the player does; a headless device
     // (or --join) has its menu enter the room by itself.
     bool byHand = !bot && !join && !desktop.headless;

@@ -82,11 +82,11 @@ GameControls BuildGameControls(Scene& scene, SceneObject& parent) {
 
     std::vector<Ref<RectNode>> buttons;
     std::vector<Vector2> defaults;
-    for (const ControlButtonLook& look : ControlButtonLooks()) {
-        SceneObject& b = BuildControlButton(scene, parent, look);
-        b.AddComponent<OnScreenButton>().SetButtonName(look.name);
+    for (const ControlButtonLook& entry : ControlButtonLooks()) {
+        SceneObject& b = BuildControlButton(scene, parent, entry);
+        b.AddComponent<OnScreenButton>().SetButtonName(entry.name);
         buttons.emplace_back(*b.GetComponent<RectNode>());
-        defaults.push_back(look.position);
+        defaults.push_back(entry.position);
     }
     // Asleep until it knows its buttons: waking, it lays them out as the player saved them.
     SceneObject& layout = scene.CreateObject("Button Layout", &parent);

@@ -17,8 +17,8 @@ namespace {
 
 constexpr float kSensitivitySteps = 10.f; // the slider's units per unit of sensitivity
 
-void Show(const Ref<Text>& label, std::string text) {
-    if (Text* t = label.Get()) t->SetText(std::move(text));
+void Show(const Ref<Text>& label, const std::string& text) {
+    if (Text* t = label.Get()) t->SetText(text);
 }
 
 void Place(const Ref<Slider>& slider, float value) {
