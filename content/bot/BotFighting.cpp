@@ -1,6 +1,7 @@
 #include "content/bot/BotFighting.h"
 
 #include "content/bot/BotBuilding.h"
+#include "content/bot/BotStations.h"
 #include "content/bot/PlayerBot.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
@@ -57,6 +58,10 @@ void BotFighting::Update() {
     }
     // While it builds, the builder holds the plan and has the screen; the axe waits.
     if (const auto* building = GetComponent<BotBuilding>(); building && building->Busy()) {
+        m_Steering.reset();
+        return;
+    }
+    if (const auto* stations = GetComponent<BotStations>(); stations && stations->Busy()) {
         m_Steering.reset();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "content/bot/BotBuilding.h"
 #include "content/bot/BotFighting.h"
+#include "content/bot/BotStations.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
 #include "engine/ui/Ui.h"
@@ -69,6 +70,10 @@ void PlayerBot::OnDisable() {
 void PlayerBot::Update() {
     // While it builds, the builder alone has its fingers on the screen.
     if (const auto* building = GetComponent<BotBuilding>(); building && building->Busy()) {
+        LiftAll();
+        return;
+    }
+    if (const auto* stations = GetComponent<BotStations>(); stations && stations->Busy()) {
         LiftAll();
         return;
     }
@@ -255,6 +260,7 @@ PlayerBot& StartPlayerBot(App& app, std::uint32_t seed) {
     PlayerBot& bot = o.AddComponent<PlayerBot>();
     bot.SetSeed(seed);
     StartBotBuilding(bot);
+    StartBotStations(bot);
     return bot;
 }
 

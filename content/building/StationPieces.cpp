@@ -18,6 +18,7 @@ namespace ew::content {
 namespace {
 
 const Color kEmber{1.f, 0.5f, 0.12f, 2.f}; // alpha above 1: drawn glowing
+const Color kFlame{1.f, 0.8f, 0.3f, 2.f};
 const Color kAsh{0.16f, 0.14f, 0.13f};
 
 SceneObject& Child(SceneObject& parent, const std::string& name, Vector3 position) {
@@ -33,13 +34,23 @@ void DarkenModelPart(SceneObject& root, int part, int subMesh) {
         if (index++ == part) renderer->SetColor(kAsh, subMesh);
 }
 
-void AddFire(SceneObject& root, game::SmeltingStation& station, Vector3 at, Vector3 glowScale, const char* glowMesh) {
+struct GlowPart {
+    const char* mesh;
+    Vector3 position;
+    Vector3 scale;
+    Color color;
+};
+
+void AddFire(SceneObject& root, game::SmeltingStation& station, Vector3 at, std::initializer_list<GlowPart> glowParts) {
     SceneObject& flames = Child(root, "Flames", at);
     station.m_Fire = Ref<ParticleEffect>(flames.AddComponent<ParticleEffect>(1.f, true));
 
     SceneObject& glow = Child(root, "Embers", at);
-    glow.GetTransform().SetLocalScale(glowScale);
-    glow.AddComponent<Renderer>(glowMesh, std::vector<MaterialPtr>{std::make_shared<Material>("Embers", kEmber)});
+    for (const GlowPart& part : glowParts) {
+        SceneObject& o = Child(glow, "Glow", part.position);
+        o.GetTransform().SetLocalScale(part.scale);
+        o.AddComponent<Renderer>(part.mesh, std::vector<MaterialPtr>{std::make_shared<Material>("Embers", part.color)});
+    }
     glow.SetActive(false);
     station.m_Glow = Ref<SceneObject>(glow);
 
@@ -80,14 +91,16 @@ void AddCampfire(SceneObject& root) {
     auto& station = root.AddComponent<game::SmeltingStation>();
     station.m_Type = game::SmeltingStationType::Campfire;
     DarkenModelPart(root, 0, 1);
-    AddFire(root, station, {0.f, 0.1f, 0.f}, {0.55f, 0.2f, 0.55f}, "Primitive/Cylinder");
+    AddFire(root, station, {0.f, 0.1f, 0.f},
+            {{"Primitive/Sphere", {0.f, 0.f, 0.f}, {0.6f, 0.12f, 0.6f}, kEmber},
+             {"Primitive/Sphere", {0.f, 0.3f, 0.f}, {0.3f, 0.6f, 0.3f}, kFlame}});
 }
 
 void AddFurnace(SceneObject& root) {
     auto& station = root.AddComponent<game::SmeltingStation>();
     station.m_Type = game::SmeltingStationType::Furnace;
     DarkenModelPart(root, 1, 0);
-    AddFire(root, station, {0.f, 0.45f, 0.57f}, {0.46f, 0.36f, 0.03f}, "Primitive/Cube");
+    AddFire(root, station, {0.f, 0.45f, 0.57f}, {{"Primitive/Cube", {0.f, 0.f, 0.f}, {0.46f, 0.36f, 0.03f}, kEmber}});
 }
 
 void AddAnvil(SceneObject& root) { root.AddComponent<game::Anvil>(); }

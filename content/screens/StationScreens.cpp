@@ -18,6 +18,8 @@ using game::ET;
 
 const Vector2 kWindowAt{420.f, 40.f};
 const Vector2 kWindowSize{360.f, 420.f};
+// Dark on the light panels.
+const Color kInk{0.12f, 0.12f, 0.13f, 1.f};
 
 SceneObject& Node(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position, Vector2 size) {
     SceneObject& o = scene.CreateObject(name, &parent);
@@ -34,6 +36,7 @@ Text& Label(Scene& scene, const std::string& name, SceneObject& parent, Vector2 
     label.SetFontSize(fontSize);
     label.SetAlignment(TextAnchor::MiddleCenter);
     label.SetRaycastTarget(false);
+    label.SetColor(kInk);
     return label;
 }
 
@@ -62,6 +65,8 @@ void SmeltingWindow(Scene& scene, SceneObject& root, const std::string& title, g
     Label(scene, "Title", content, {0.f, 180.f}, {320.f, 30.f}, title, 20.f);
     BuildSlotContainer(scene, "Input", content, {-110.f, 110.f}, 1, 1).m_Window = Ref<ew::Window>(window);
     BuildSlotContainer(scene, "Fuel", content, {-110.f, -30.f}, 1, 1).m_Window = Ref<ew::Window>(window);
+    Label(scene, "Input Label", content, {-110.f, 155.f}, {100.f, 20.f}, "Input", 14.f);
+    Label(scene, "Fuel Label", content, {-110.f, -75.f}, {100.f, 20.f}, "Fuel", 14.f);
     game::ItemContainer& output = BuildSlotContainer(scene, "Output", content, {60.f, -110.f}, 6, 3);
     output.m_Window = Ref<ew::Window>(window);
 
@@ -87,6 +92,8 @@ void AnvilWindow(Scene& scene, SceneObject& root) {
     game::ItemContainer& input = BuildSlotContainer(scene, "Input", content, {-110.f, 110.f}, 1, 1);
     input.m_Window = Ref<ew::Window>(window);
     BuildSlotContainer(scene, "Result", content, {110.f, 110.f}, 1, 1).m_Window = Ref<ew::Window>(window);
+    Label(scene, "Input Label", content, {-110.f, 155.f}, {100.f, 20.f}, "Damaged", 14.f);
+    Label(scene, "Result Label", content, {110.f, 155.f}, {100.f, 20.f}, "Repaired", 14.f);
     Text& required = Label(scene, "RequiredItems", content, {0.f, -20.f}, {320.f, 160.f}, "", 16.f);
     required.SetAlignment(TextAnchor::UpperLeft);
     required.SetWrap(true);
@@ -94,6 +101,9 @@ void AnvilWindow(Scene& scene, SceneObject& root) {
     auto& gui = window.GetObject().AddComponent<game::AnvilGUI>();
     gui.m_ItemContainer = Ref<game::ItemContainer>(input);
     gui.m_RequiredItemsText = Ref<Text>(required);
+    // Readable on the light panel: amber for enough, red for too few.
+    gui.m_HasEnoughColor = Color(0.75f, 0.5f, 0.f, 1.f);
+    gui.m_NotEnoughColor = Color(0.85f, 0.1f, 0.1f, 1.f);
     gui.m_ProgressBar = Ref<Image>(ProgressBar(scene, content, {0.f, 110.f}, {120.f, 16.f}));
     gui.m_RepairButton = Ref<Button>(BuildTextButton(scene, "RepairButton", "Repair", content, {0.f, -170.f}, {140.f, 50.f}));
 }
