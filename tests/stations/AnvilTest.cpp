@@ -38,7 +38,8 @@ TEST(Anvil, WhatARepairNeedsFollowsTheDurabilityLeft) {
     room[0].Give("Stone", 1);
     game::AnvilGUI& gui = OpenOn(room[0], anvil);
     EXPECT_EQ(gui.RequirementsText(), "<size=10><i>Place an item here...</i></size>");
-    EXPECT_EQ(gui.NotEnoughHex(), "#FF0000");
+    // The window's red, as the rich text wants it.
+    EXPECT_EQ(gui.NotEnoughHex(), "#D91A1A");
     for (const Case& c : cases) {
         anvil.InputHolder->SetItem(c.durability < 0.f ? room[0].Make(c.item, 1) : WithDurability(room[0], c.item, c.durability));
         EXPECT_EQ(anvil.InputItemReadyForRepair.Get(), c.ready) << c.item << " " << c.durability;
