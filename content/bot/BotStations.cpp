@@ -35,7 +35,7 @@ constexpr int kDragFinger = 34;
 constexpr double kTapGap = 0.25;
 constexpr int kDragFrames = 12;
 constexpr float kStepTimeout = 10.f;
-constexpr float kSettleSeconds = 1.f;
+constexpr float kStartAfter = 25.f;
 constexpr float kAimPitch = 32.f;
 // Steep enough to see the top of the fire from beside it.
 constexpr float kNearPitch = 62.f;
@@ -227,11 +227,14 @@ void BotStations::Update() {
 
     switch (m_Step) {
     case Step::Waiting: {
-        // After the builder: one bot at a time has its fingers on the screen.
+        // Beside the shelter the builder has put up, once it is done: one bot at a time has its
+        // fingers on the screen, and a bot that built nothing keeps wandering.
         const auto* building = GetComponent<BotBuilding>();
-        if (building && building->CurrentStep() != BotBuilding::Step::Done) return;
+        if (!building || building->CurrentStep() != BotBuilding::Step::Done) return;
+        if (building->Built() == 0) return Stop("");
+        // It lets the wandering bot have the screen for a while first.
         m_Settled += dt;
-        if (m_Settled < kSettleSeconds || !inventory->IsClosed()) return;
+        if (m_Settled < kStartAfter || !inventory->IsClosed()) return;
         if (!m_KitGiven) {
             int added = 0;
             inventory->AddItemToCollection(kCampfire, 1, "Hotbar", added);

@@ -1,5 +1,5 @@
 #pragma once
-// The bot at a campfire: once the builder is done it places a campfire from its hotbar, walks up
+// The bot at a campfire: a while after the builder has built its shelter it places a campfire from its hotbar, walks up
 // to it, opens it with the Use button, drags sticks into the fuel place and wood into the input,
 // closes the inventory and steps back to watch it burn for a while. It plays through the on-screen controls
 // alone; only its kit (the campfire and the sticks) is put in its pockets when it starts.
