@@ -134,3 +134,36 @@ TEST(LootObject, ClosingTheInventoryClosesTheLidForEverybody) {
 
 } // namespace
 } // namespace ew::stations_test
+
+namespace ew::stations_test {
+namespace {
+
+// The world save as the stations see it: the indices it was asked to write.
+class RecordingSave : public Component, public game::StationSaveLink {
+public:
+    void SaveObjectItems(int index) override { saved.push_back(index); }
+    std::vector<int> saved;
+};
+
+TEST(StationSave, ClosingAStationsWindowWritesItsContentsUnderItsIndex) {
+    StationRoom room(1);
+    Device& d = room[0];
+    auto& save = d.helpers->GetObject().AddComponent<RecordingSave>();
+    d.helpers->SceneSave = Ref<Component>(save);
+    game::LootObject& box = room.Place<game::LootObject>("Storage Box");
+    game::SmeltingStation& furnace = room.Place<game::SmeltingStation>("Furnace", Vector3(3.f, 0.f, 0.f));
+    game::Anvil& anvil = room.Place<game::Anvil>("Anvil", Vector3(6.f, 0.f, 0.f));
+    box.SetID(4);
+    furnace.SetID(5);
+    anvil.SetID(6);
+    const std::vector<game::SharedContainer*> stations{&box, &furnace, &anvil};
+    for (game::SharedContainer* station : stations) {
+        station->OnInteract(*d.hub);
+        EXPECT_FALSE(d.inventory->IsClosed()) << station->GetObject().Name();
+        d.inventory->SetState.Try(game::ET::InventoryState::Closed);
+    }
+    EXPECT_EQ(save.saved, (std::vector<int>{4, 5, 6}));
+}
+
+} // namespace
+} // namespace ew::stations_test

@@ -17,6 +17,7 @@
 #include "game/stations/Anvil.h"
 #include "game/stations/LootObject.h"
 #include "game/stations/SmeltingStation.h"
+#include "game/stations/StationSaveLink.h"
 #include "game/stations/StationScreens.h"
 #include "net/client/NetworkService.h"
 #include "testkit/net/TestRoom.h"
