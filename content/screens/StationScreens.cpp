@@ -9,7 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/items/ItemContainer.h"
 #include "game/items/Window.h"
-#include "game/stations/StationScreens.h"
+#include "game/stations/StationWindows.h"
 
 namespace ew::content {
 namespace {

@@ -18,7 +18,7 @@
 #include "game/stations/LootObject.h"
 #include "game/stations/SmeltingStation.h"
 #include "game/stations/StationSaveLink.h"
-#include "game/stations/StationScreens.h"
+#include "game/stations/StationWindows.h"
 #include "net/client/NetworkService.h"
 #include "testkit/net/TestRoom.h"
 

@@ -1,4 +1,4 @@
-#include "game/stations/StationScreens.h"
+#include "game/stations/StationWindows.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
