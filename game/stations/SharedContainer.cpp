@@ -1,6 +1,7 @@
 #include "game/stations/SharedContainer.h"
 
 #include "engine/core/App.h"
+#include "engine/math/Color.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "game/building/BuildingHelpers.h"

@@ -3,7 +3,6 @@
 // anvils). Each device holds a copy: a new copy asks the owner for the filled slots, a slot changed
 // on any copy goes to all other players, and received changes are applied silently so nothing comes
 // back. Subclasses map wire slot indices to their holders and add their own state to the answer.
-#include "engine/math/Color.h"
 #include "game/items/ItemHolder.h"
 #include "game/player/InteractableObject.h"
 #include "game/stations/ContainerProtocol.h"

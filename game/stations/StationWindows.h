@@ -2,6 +2,7 @@
 // The windows of the inventory screen that show a shared container or a station: the loot window,
 // the campfire and furnace windows and the anvil window. Each is the tryer of its opening attempt
 // (see StationWindowOpener) and lets the station go, saving its contents, when the inventory closes.
+#include "engine/math/Color.h"
 #include "game/core/Value.h"
 #include "game/items/StationWindowOpener.h"
 #include "game/stations/Anvil.h"
