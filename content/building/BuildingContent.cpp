@@ -1,5 +1,6 @@
 #include "content/building/BuildingContent.h"
 
+#include "content/building/StationPieces.h"
 #include "engine/core/Core.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/Collider.h"
@@ -221,18 +222,22 @@ std::vector<PieceData> MakePieceTable() {
     }
 
     pieces.push_back(Placeable("Storage Box", {{"Models/StorageBox"}}, Vector3(1.04f, 0.67f, 0.64f)));
+    pieces.back().placedExtras = AddStorageBox;
     pieces.push_back(Placeable("Campfire", {{"Models/Campfire", {}, {}, Vector3(1.f), Color::white, 2}},
                               Vector3(1.3f, 0.45f, 1.3f)));
+    pieces.back().placedExtras = AddCampfire;
     pieces.push_back(Placeable("Furnace",
                               {{"Primitive/Cube", {0.f, 0.6f, 0.f}, {}, {1.1f, 1.2f, 1.1f}, kStoneGrey},
                                {"Primitive/Cube", {0.f, 0.45f, 0.56f}, {}, {0.5f, 0.4f, 0.04f}, Color{1.f, 0.45f, 0.1f}},
                                {"Primitive/Cylinder", {0.25f, 1.6f, -0.25f}, {}, {0.3f, 0.4f, 0.3f}, Color{0.35f, 0.35f, 0.37f}}},
                               Vector3(1.1f, 1.2f, 1.1f)));
+    pieces.back().placedExtras = AddFurnace;
     pieces.push_back(Placeable("Anvil",
                               {{"Primitive/Cube", {0.f, 0.25f, 0.f}, {}, {0.5f, 0.5f, 0.4f}, kPlank},
                                {"Primitive/Cube", {0.f, 0.6f, 0.f}, {}, {0.8f, 0.2f, 0.32f}, kIron},
                                {"Primitive/Cube", {0.5f, 0.62f, 0.f}, {}, {0.25f, 0.12f, 0.18f}, kIron}},
                               Vector3(0.8f, 0.7f, 0.45f)));
+    pieces.back().placedExtras = AddAnvil;
     {
         PieceData p = Placeable("Sleeping Bag",
                                 {{"Primitive/Cube", {0.f, 0.06f, 0.f}, {}, {0.8f, 0.12f, 2.f}, kCloth},

@@ -2,6 +2,7 @@
 
 #include "content/audio/Synth.h"
 #include "content/player/PlayerTemplate.h"
+#include "content/screens/StationScreens.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -172,6 +173,21 @@ game::CharacterEquipment& AddCharacterEquipment(SceneObject& root) {
 
 std::vector<std::string> EquipmentContainerNames() { return {"Headgear", "Torso", "Legwear", "Footwear"}; }
 
+game::ItemContainer& BuildSlotContainer(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position,
+                                        int count, int columns) {
+    return Container(scene, name, parent, position, count, columns);
+}
+
+game::Window& BuildStateWindow(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position,
+                               Vector2 size, game::ET::InventoryState state) {
+    return WindowObject(scene, name, parent, position, size, game::Window::OpenTrigger::SpecificState, state);
+}
+
+Button& BuildTextButton(Scene& scene, const std::string& name, const std::string& label, SceneObject& parent,
+                        Vector2 position, Vector2 size) {
+    return TextButton(scene, name, label, parent, position, size);
+}
+
 ObjectTemplate SlotTemplate() { return ObjectTemplate{"UI/Slot", "Slot", &FillSlot}; }
 
 ObjectTemplate MessageLineTemplate() {
@@ -227,8 +243,9 @@ InventoryScreen BuildInventoryScreen(Scene& scene, std::shared_ptr<const game::I
     // A storage box or a creature's loot, beside the inventory.
     game::Window& lootWindow = WindowObject(scene, "LootWindow", root, {420.f, 40.f}, {360.f, 300.f},
                                             Trigger::SpecificState, ET::InventoryState::Loot);
-    Container(scene, "Loot", *lootWindow.Content(), {0.f, 0.f}, kLootSlots, kLootColumns).m_Window =
-        Ref<Window>(lootWindow);
+    game::ItemContainer& loot = Container(scene, "Loot", *lootWindow.Content(), {0.f, 0.f}, kLootSlots, kLootColumns);
+    loot.m_Window = Ref<Window>(lootWindow);
+    BuildStationScreens(scene, root, loot);
 
     // The hotbar is always on screen (hidden only while building or dead).
     SceneObject& hotbarPanel = Node(scene, "HotbarPanel", root, {0.f, -310.f}, {kHotbarSlots * kSlotStep, kSlotStep});

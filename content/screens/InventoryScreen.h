@@ -7,6 +7,8 @@
 // "HotbarPanel", "EquipmentPanel", "MessageList". The player starts with the starting item and a
 // torch in the hotbar.
 #include "engine/core/ObjectTemplates.h"
+#include "engine/math/MathTypes.h"
+#include "game/core/ET.h"
 #include "game/items/ItemDatabase.h"
 
 #include <memory>
@@ -27,6 +29,7 @@ class InventoryController;
 class ItemContainer;
 class ItemDragHandler;
 class MessageDisplayer;
+class Window;
 } // namespace ew::game
 
 namespace ew::content {
@@ -51,6 +54,15 @@ std::vector<std::string> EquipmentContainerNames();
 ObjectTemplate SlotTemplate();
 // One line of the message list.
 ObjectTemplate MessageLineTemplate();
+
+// Pieces of the screen for the windows that live in it (the stations' windows).
+game::ItemContainer& BuildSlotContainer(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position,
+                                        int count, int columns);
+// A window with a panel ("Content" below it) that opens while the inventory is in `state`.
+game::Window& BuildStateWindow(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position,
+                               Vector2 size, game::ET::InventoryState state);
+Button& BuildTextButton(Scene& scene, const std::string& name, const std::string& label, SceneObject& parent,
+                        Vector2 position, Vector2 size);
 
 // Builds the screen as a new root of the scene. Call it last when building the map scene's
 // interface, or from the scene builder: the inventory controller sets the containers up as it wakes.

@@ -30,6 +30,8 @@ protected:
     virtual ET::InventoryState WindowState() const = 0;
     // The holders the container shows for this station.
     virtual ItemHolderList HoldersOf(Station& station) const = 0;
+    // The window now shows this station (after its container was set up).
+    virtual void OnStationOpened(Station&) {}
     // The inventory closed while this station was in use.
     virtual void OnStationClosed(Station&) {}
 
@@ -52,6 +54,7 @@ private:
         if (!inventory->SetState.Try(WindowState())) return false;
         m_Current = station;
         if (ItemContainer* container = m_ItemContainer.Get()) container->Setup(HoldersOf(*target));
+        OnStationOpened(*target);
         return true;
     }
 
