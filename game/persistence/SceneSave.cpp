@@ -150,7 +150,8 @@ void SceneSave::SaveObjectItems(int id) {
     BuildingPiece& piece = *pieces[static_cast<size_t>(id)];
     Contents contents{.type = piece.m_PieceName};
     if (auto now = StationRecords::ContentsOf(piece)) contents = *now;
-    else if (!StationRecords::IsStation(piece)) GetLog().Warning("Unknown object type.");
+    else if (StationRecords::IsStation(piece)) return; // its slots are not made yet: the record stands
+    else GetLog().Warning("Unknown object type.");
     WriteContents(id, contents);
     GetApp().Prefs().Save();
 }

@@ -12,6 +12,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/MathTypes.h"
 #include "game/building/SceneSaveLink.h"
+#include "game/stations/StationSaveLink.h"
 
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ class BuildingHelpers;
 class BuildingPiece;
 class PlayerBuilder;
 
-class SceneSave : public Component, public SceneSaveLink {
+class SceneSave : public Component, public SceneSaveLink, public StationSaveLink {
 public:
     static constexpr const char* kIdKey = "OBJID";
     static constexpr const char* kTypeKey = "OBJTYPE";
@@ -48,7 +49,8 @@ public:
 
     // SceneSaveLink: the placement record of every placed piece but `leaving`.
     void SaveObjectPlacing(const BuildingPiece* leaving = nullptr) override;
-    void SaveObjectItems(int id);
+    // StationSaveLink: the contents record of the piece with that index.
+    void SaveObjectItems(int id) override;
     void LoadObjectPlacing();
     void LoadObjectItems(int id);
 
