@@ -211,14 +211,14 @@ int main(int argc, char** argv) {
     std::optional<ew::net::JoinKey> joinKey;
     std::string joinKeySource = "random for this run";
     if (!nodeOptions.joinKeyFile.empty()) {
-        joinKey = ew::net::JoinKey::FromFile(nodeOptions.joinKeyFile, error);
+        joinKey = ew::net::JoinKey::FromFile(nodeOptions.joinKeyFile, error, "join key");
         joinKeySource = "from " + nodeOptions.joinKeyFile;
-    } else if (const char* text = std::getenv(ew::net::JoinKey::kEnvironmentVariable)) {
-        joinKey = ew::net::JoinKey::FromHex(text, error);
-        joinKeySource = fmt::format("from ${}", ew::net::JoinKey::kEnvironmentVariable);
+    } else if (const char* text = std::getenv(ew::net::kJoinKeyVariable)) {
+        joinKey = ew::net::JoinKey::FromHex(text, error, "join key");
+        joinKeySource = fmt::format("from ${}", ew::net::kJoinKeyVariable);
     } else if (!nodeOptions.registry.empty()) {
         log.Error("Cannot start: --registry needs a join key shared by every node: --join-key-file or ${}",
-                  ew::net::JoinKey::kEnvironmentVariable);
+                  ew::net::kJoinKeyVariable);
         return 1;
     } else {
         joinKey = ew::net::JoinKey::Random();
@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
     }
     if (redis) log.Info("Lobby registry in Redis at {} as node {} (public host {})", nodeOptions.registry, nodeId, publicHost);
 
-    const char* keyVariable = std::getenv(ew::services::TicketKey::kEnvironmentVariable);
+    const char* keyVariable = std::getenv(ew::services::kTicketKeyVariable);
     auto ticketKey = ew::services::ReadTicketKeySetting(backendOptions.ticketKeyFile, keyVariable, error);
     if (!ticketKey) {
         log.Error("Cannot start: {}", error);

@@ -1,39 +1,17 @@
 #pragma once
 // Join tokens: a room host that sends a client on to the host holding its room signs "user U may
 // enter room R of application A on host H until T"; that host checks it without asking anyone.
-// Every host of the service shares the key. HMAC-SHA512-256 (libsodium's crypto_auth), checked in
-// constant time.
-#include <array>
+#include "net/security/SigningKey.h"
+
 #include <cstdint>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace ew::net {
 
-// The signing key. Never logged, never written anywhere by the service; wiped when dropped.
-class JoinKey {
-public:
-    static constexpr std::size_t kBytes = 32;
-    static constexpr const char* kEnvironmentVariable = "EMBERWILD_JOIN_KEY";
-
-    // A fresh key for hosts that all live in this process.
-    static JoinKey Random();
-    // 64 hexadecimal digits; surrounding white space is ignored.
-    static std::optional<JoinKey> FromHex(std::string_view text, std::string& error);
-    static std::optional<JoinKey> FromFile(const std::filesystem::path& path, std::string& error);
-
-    JoinKey(const JoinKey&) = default;
-    JoinKey& operator=(const JoinKey&) = default;
-    ~JoinKey();
-
-    const std::array<std::uint8_t, kBytes>& Bytes() const { return m_Bytes; }
-
-private:
-    JoinKey() = default;
-    std::array<std::uint8_t, kBytes> m_Bytes{};
-};
+// Every host of the service shares this key.
+using JoinKey = SigningKey;
+inline constexpr const char* kJoinKeyVariable = "EMBERWILD_JOIN_KEY";
 
 // What a token lets in: one user id into one room on one host.
 struct JoinGrant {
@@ -58,7 +36,7 @@ public:
     double LifetimeSeconds() const { return m_LifetimeSeconds; }
 
 private:
-    std::array<std::uint8_t, 32> Mac(const JoinGrant& grant, std::int64_t expiresAtMs) const;
+    std::string SignedMessage(const JoinGrant& grant, std::int64_t expiresAtMs) const;
 
     JoinKey m_Key;
     double m_LifetimeSeconds;

@@ -27,12 +27,12 @@ std::optional<TicketKeySetting> ReadTicketKeySetting(const std::string& keyFile,
                                                      std::string& error) {
     TicketKeySetting setting;
     if (!keyFile.empty()) {
-        setting.key = TicketKey::FromFile(keyFile, error);
+        setting.key = TicketKey::FromFile(keyFile, error, "ticket key");
         setting.source = fmt::format("file \"{}\"", keyFile);
     } else if (environmentValue && *environmentValue) {
-        setting.key = TicketKey::FromHex(environmentValue, error);
-        if (!setting.key) error = fmt::format("{}: {}", TicketKey::kEnvironmentVariable, error);
-        setting.source = TicketKey::kEnvironmentVariable;
+        setting.key = TicketKey::FromHex(environmentValue, error, "ticket key");
+        if (!setting.key) error = fmt::format("{}: {}", kTicketKeyVariable, error);
+        setting.source = kTicketKeyVariable;
     } else {
         return setting;
     }

@@ -1,10 +1,10 @@
 #pragma once
 // Login tickets: the backend signs "this device is player P until time T" with a key the room
 // server shares, so the room server can tell a proven user id from a claimed one without asking
-// the backend. HMAC-SHA512-256 (libsodium's crypto_auth), checked in constant time.
-#include <array>
+// the backend.
+#include "net/security/SigningKey.h"
+
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,30 +12,9 @@
 
 namespace ew::services {
 
-// The signing key. Never logged, never written anywhere by the game; wiped when dropped.
-class TicketKey {
-public:
-    static constexpr std::size_t kBytes = 32;
-    static constexpr const char* kEnvironmentVariable = "EMBERWILD_TICKET_KEY";
-
-    // A fresh key from the system's random source, for a backend whose tickets only need to
-    // live as long as the process (the embedded service, a server started without a key).
-    static TicketKey Random();
-    // 64 hexadecimal digits; surrounding white space is ignored.
-    static std::optional<TicketKey> FromHex(std::string_view text, std::string& error);
-    // A file holding the key as hexadecimal digits.
-    static std::optional<TicketKey> FromFile(const std::filesystem::path& path, std::string& error);
-
-    TicketKey(const TicketKey& other) = default;
-    TicketKey& operator=(const TicketKey& other) = default;
-    ~TicketKey();
-
-    const std::array<std::uint8_t, kBytes>& Bytes() const { return m_Bytes; }
-
-private:
-    TicketKey() = default;
-    std::array<std::uint8_t, kBytes> m_Bytes{};
-};
+// The key the backend and the room servers share.
+using TicketKey = net::SigningKey;
+inline constexpr const char* kTicketKeyVariable = "EMBERWILD_TICKET_KEY";
 
 enum class TicketVerdict { Valid, Missing, Malformed, BadSignature, OtherPlayer, Expired };
 // The reason the room server gives a refused client.
@@ -55,7 +34,6 @@ public:
     TicketVerdict Check(std::string_view userId, std::string_view ticket, std::int64_t now) const;
 
 private:
-    std::string Mac(std::string_view signedPart) const; // hex
     TicketKey m_Key;
 };
 

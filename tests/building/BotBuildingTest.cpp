@@ -50,7 +50,9 @@ TEST_P(BotBuilding, BuildsAFoundationAndAWallThroughTheMaster) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AloneAndBesideTheFighter, BotBuilding, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Fighting" : "Building"; });
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Fighting" : "Building";
+                         });
 
 } // namespace
 } // namespace ew::building_test
