@@ -27,6 +27,7 @@
 #include "game/core/SpawnPoint.h"
 #include "game/items/CharacterEquipment.h"
 #include "game/items/Hotbar.h"
+#include "game/items/InventoryController.h"
 #include "game/items/StartupItems.h"
 #include "game/persistence/PlayerSave.h"
 #include "game/persistence/SceneSave.h"
@@ -93,10 +94,17 @@ void AddSaves(game::GameController& controller, const BuildingPart& building, co
     auto& playerSave = controller.GetObject().AddComponent<game::PlayerSave>();
     playerSave.hotbar = Ref<game::Hotbar>(screen.hotbar);
     controller.SetPlayerSave(playerSave);
-    // The start-up items are a new player's; a returning one has what it saved.
-    if (auto* startup = screen.root->GetComponent<game::StartupItems>(); startup && playerSave.HasRecord()) {
-        startup->m_InventoryItems.clear();
-        startup->m_HotbarItems.clear();
+    // The start-up items are a new player's; a returning one has what it saved. The save itself
+    // gives a new player the starting item, so the list does not give it twice.
+    if (auto* startup = screen.root->GetComponent<game::StartupItems>()) {
+        if (playerSave.HasRecord()) {
+            startup->m_InventoryItems.clear();
+            startup->m_HotbarItems.clear();
+        } else if (const game::ItemDatabase* database = screen.inventory->Database()) {
+            if (auto starting = database->GetItemById(game::PlayerSave::kStartingItemId))
+                for (auto* list : {&startup->m_InventoryItems, &startup->m_HotbarItems})
+                    std::erase_if(*list, [&](const auto& item) { return item.m_Name == starting->m_Name; });
+        }
     }
     auto& worldSave = building.helpers->GetObject().AddComponent<game::SceneSave>();
     worldSave.buildings = Ref<SceneObject>(*building.buildings);

@@ -34,8 +34,8 @@ TEST(PlayerSave, AFreshDeviceStartsWithTheStartingItemInHandAtASpawnPoint) {
     int starting = 0;
     for (const auto& holder : hotbar)
         if (holder->HasItem() && holder->CurrentItem()->Id() == PlayerSave::kStartingItemId) ++starting;
-    // One from the start-up list and one given to a player without a record.
-    EXPECT_EQ(starting, 2);
+    // Given by the save alone: the start-up list does not add a second one.
+    EXPECT_EQ(starting, 1);
     EXPECT_EQ(bar.GetSelectedItemIndex(), 0);
     ASSERT_TRUE(hotbar[0]->HasItem());
     EXPECT_EQ(hotbar[0]->CurrentItem()->Id(), PlayerSave::kStartingItemId);
