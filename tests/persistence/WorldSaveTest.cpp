@@ -140,6 +140,41 @@ TEST(WorldSave, AnAnvilABoxAFurnaceAndSleepingBagsComeBackWithWhatTheyHeld) {
     EXPECT_FALSE(otherBag->IsRegistered());
 }
 
+TEST(WorldSave, OnlyTheHostRestoresAndWritesAndTheOthersSeeWhatItRestored) {
+    SaveRoom r(2);
+    Preferences& guestPrefs = r.Device(1).Prefs();
+    // The guest's own world never comes into someone else's room.
+    guestPrefs.SetString(SceneSave::kIdKey, "0/");
+    guestPrefs.SetString(SceneSave::kTypeKey, "Anvil/");
+    guestPrefs.SetString(SceneSave::kPositionKey, "1/2/3|");
+    guestPrefs.SetString(SceneSave::kRotationKey, "0/0/0/1|");
+    guestPrefs.SetString(SceneSave::kOwnerKey, "null|");
+    Preferences& hostPrefs = r.Device(0).Prefs();
+    hostPrefs.SetString(SceneSave::kIdKey, "0/");
+    hostPrefs.SetString(SceneSave::kTypeKey, "Storage Box/");
+    hostPrefs.SetString(SceneSave::kPositionKey, "300/20/300|");
+    hostPrefs.SetString(SceneSave::kRotationKey, "0/0/0/1|");
+    hostPrefs.SetString(SceneSave::kOwnerKey, "null|");
+    hostPrefs.SetString("OBJITMTYPE0", "Storage Box");
+    hostPrefs.SetString("OBJLOOT0", "1/6/-1|");
+    ASSERT_TRUE(r.Enter(0, "Hosted"));
+    ASSERT_TRUE(r.Enter(1, "Hosted"));
+    ASSERT_FALSE(r.Net(1).IsMasterClient());
+    EXPECT_TRUE(r.SceneOf(1).FindComponents<game::Anvil>().empty());
+    std::vector<game::LootObject*> boxes = r.SceneOf(1).FindComponents<game::LootObject>();
+    std::erase_if(boxes, [](game::LootObject* box) { return !box->GetComponent<game::BuildingPiece>(); });
+    ASSERT_EQ(boxes.size(), 1u);
+    game::LootObject* copy = boxes[0];
+    ASSERT_TRUE(r.StepUntil([&] { return copy->SlotsExist() && copy->ItemHolders[0]->HasItem(); }, 2.f));
+    EXPECT_EQ(HeldIn(copy->ItemHolders[0]), (Held{"Stone", 6, -1.f}));
+    // Its copy has no index: closing it there writes nothing.
+    EXPECT_EQ(copy->id, -1);
+    copy->SaveItems();
+    EXPECT_TRUE(r.room[1].log.Contains("Save items error!"));
+    EXPECT_FALSE(guestPrefs.HasKey("OBJLOOT0"));
+    EXPECT_EQ(guestPrefs.GetString(SceneSave::kTypeKey), "Anvil/");
+}
+
 TEST(WorldSave, AnEmptyBoxWritesEightEmptySlotsAndRestoresNothing) {
     SaveRoom r(1);
     ASSERT_TRUE(r.Enter(0, "Empty box"));
