@@ -215,6 +215,26 @@ TEST(WorldSave, ABoxKeepsItsItemsWhenAPieceBeforeItIsGone) {
     EXPECT_EQ(r.PieceNames(0), std::vector<std::string>{"Storage Box"});
 }
 
+TEST(WorldSave, ANewBoxDoesNotTakeTheItemsOfOneThatStoodAtItsIndexBefore) {
+    SaveRoom r(1);
+    ASSERT_TRUE(r.Enter(0, "Stale"));
+    auto* old = Station<game::LootObject>(r.Place(0, "Storage Box", Vector3(300.f, 20.f, 300.f)));
+    r.room.Step(2);
+    old->ItemHolders[0]->SetItem(MakeItem(r, "Stone", 9));
+    old->SaveItems();
+    r.Net(0).Destroy(old->GetObject());
+    r.room.Step(2);
+    r.Place(0, "Storage Box", Vector3(302.f, 20.f, 300.f));
+    r.room.Step(2);
+
+    ASSERT_TRUE(r.MoveTo(0, "Stale again"));
+    auto* restored = Station<game::LootObject>(PieceAt(r, 0));
+    ASSERT_NE(restored, nullptr);
+    r.room.Step(3);
+    ASSERT_TRUE(restored->SlotsExist());
+    for (const auto& holder : restored->ItemHolders) EXPECT_FALSE(holder->HasItem());
+}
+
 TEST(WorldSave, DamagedEntriesAreSkippedAndTheRestComesBackWithItsOwnContents) {
     SaveRoom r(1);
     Preferences& prefs = r.Device(0).Prefs();
