@@ -69,6 +69,17 @@ TEST(WorldSave, ThePlacementRecordReadsAsWritten) {
     EXPECT_EQ(Station<game::LootObject>(PieceAt(r, 1))->id, 1);
 }
 
+TEST(WorldSave, AnOwnerIdWithTheRecordsSeparatorIsSavedAsNobodys) {
+    SaveRoom r(1);
+    ASSERT_TRUE(r.Enter(0, "Owners"));
+    game::BuildingPiece* bag = r.Helpers(0).FindPieceTemplate("Sleeping Bag");
+    r.Helpers(0).PlacePiece(*bag, Vector3(300.f, 20.f, 300.f), Quaternion(1.f, 0.f, 0.f, 0.f), "evil|id");
+    r.Helpers(0).PlacePiece(*bag, Vector3(302.f, 20.f, 300.f), Quaternion(1.f, 0.f, 0.f, 0.f), "friend");
+    r.WorldSave(0).SaveObjectPlacing();
+    EXPECT_EQ(r.Device(0).Prefs().GetString(SceneSave::kOwnerKey), "null|friend|");
+    EXPECT_EQ(r.room[0].log.Count("cannot be written; it is saved as nobody's"), 1);
+}
+
 TEST(WorldSave, AnAnvilABoxAFurnaceAndSleepingBagsComeBackWithWhatTheyHeld) {
     SaveRoom r(1);
     ASSERT_TRUE(r.Enter(0, "Camp"));
