@@ -18,6 +18,9 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 # The lobby registry shared by several room service nodes lives in Redis.
 pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
 
+# The control layout editor's buttons push each other apart in 2D physics.
+pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
+
 # Recast/Detour ship no CMake or pkg-config file.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIBRARY Recast REQUIRED)

@@ -9,7 +9,7 @@ targets=("${@:2}")
 packages=(
   build-essential cmake ninja-build pkg-config
   libglm-dev libfmt-dev libspdlog-dev nlohmann-json3-dev libcli11-dev libmsgpack-cxx-dev
-  libsqlite3-dev libbullet-dev librecast-dev libenet-dev
+  libsqlite3-dev libbullet-dev librecast-dev libenet-dev libbox2d-dev
   libcpp-httplib-dev libsodium-dev
   libhiredis-dev redis-server
   libgtest-dev libgmock-dev libbenchmark-dev

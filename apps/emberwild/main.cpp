@@ -1,7 +1,8 @@
-// The game's main program. Without arguments it starts the room service inside the process, creates
-// a room, enters the island and lets a bot play (headless when there is no display); with --server
-// it plays in a room of a running emberwild-server instead. When --seconds runs out (or on Ctrl-C)
-// the device leaves the room and says what it saw.
+// The game's main program. Without arguments it starts the room service inside the process and
+// opens the menu in a window, where the player goes through the terms, the login and the server
+// list by hand; without a display a bot plays and the device enters its room straight from the
+// menu. With --server it plays against a running emberwild-server instead. When --seconds runs out
+// (or on Ctrl-C) the device leaves the room and says what it saw.
 #include "apps/emberwild/DataFolder.h"
 #include "apps/emberwild/EmbeddedRoomService.h"
 #include "content/bot/BotFighting.h"
@@ -133,9 +134,13 @@ public:
     explicit RoomWatch(ew::App& app) : m_App(app) {}
     void OnFrameEnd() override {
         auto* network = m_App.Service<ew::net::NetworkService>();
-        if (network && network->InRoom()) m_Entered = true;
+        if (!network || !network->InRoom()) return;
+        m_Entered = true;
+        if (const ew::net::RoomState* state = network->CurrentRoom()) m_Room = state->name;
     }
     bool Entered() const { return m_Entered; }
+    // The last room the device was in (empty before the first).
+    const std::string& RoomName() const { return m_Room; }
     bool GaveUp() const {
         auto* network = m_App.Service<ew::net::NetworkService>();
         return !network || (!network->InRoom() && !network->Failure().empty());
@@ -151,6 +156,7 @@ public:
 private:
     ew::App& m_App;
     bool m_Entered = false;
+    std::string m_Room;
 };
 
 // --hour on the room's creator: the island starts at that hour for everybody (the master streams
@@ -243,13 +249,20 @@ int main(int argc, char** argv) {
     std::string nickname;
     std::string backendAddress;
     bool bot = false;
+    bool join = false;
     bool verbose = false;
     cli.add_option("--server", server, "HOST:PORT of a running emberwild-server (default: a room service inside this process)");
     cli.add_option("--backend", backendAddress,
                    "HOST:PORT of the game backend's HTTP interface (default with --server: the server's host and its port + 1)");
-    cli.add_option("--room", room, "Room to join, or to create when nobody has it yet")->capture_default_str();
-    cli.add_option("--nickname", nickname, "Name shown to the other players (default: Player and a number)");
-    cli.add_flag("--bot", bot, "Let a bot play through the on-screen controls (always so without a window)");
+    cli.add_option("--room", room,
+                   "Room the bot or a headless run enters: joined, or created when nobody has it yet (in a window "
+                   "without --bot the player picks one in the server list)")
+        ->capture_default_str();
+    cli.add_option("--nickname", nickname, "Name shown to the other players and in the lobby (default: Player and a number)");
+    CLI::Option* botFlag =
+        cli.add_flag("--bot", bot, "Let a bot play through the menu and the on-screen controls (always so without a window)");
+    cli.add_flag("--join", join, "Enter --room straight from the menu, skipping the server list (scripts, screenshots)")
+        ->excludes(botFlag);
     cli.add_option("--seconds", seconds, "Game time to play before leaving the room, above 0 (default: until stopped)");
     cli.add_option("--fps", fps, "Frames per second of the headless loop")->check(CLI::Range(1, 1000))->capture_default_str();
     cli.add_option("--status-interval", statusInterval, "Seconds between two status lines")->capture_default_str();
@@ -344,8 +357,13 @@ int main(int argc, char** argv) {
     if (hourGiven) app.SetService(std::make_unique<StartHour>(app, preview.startHour));
 
     ew::content::RegisterGameContent(app);
-    // A bot goes through the menu's screens itself; otherwise the menu enters the room by itself.
-    if (!bot) ew::content::RequestRoom(app, room);
+    // The lobby shows the name given here, or the one the device's folder is named after; a device
+    // on a folder of its own choosing without a name keeps the lobby's.
+    if (cli.get_option("--nickname")->count() > 0 || dataDir.empty()) ew::content::RequestNickname(app, nickname);
+    // A bot goes through the menu's screens itself; in a window the player does; a headless device
+    // (or --join) has its menu enter the room by itself.
+    bool byHand = !bot && !join && !desktop.headless;
+    if (!bot && !byHand) ew::content::RequestRoom(app, room);
     ew::content::PlayerTally& tally = ew::content::StartPlayerTally(app);
     ew::content::LifeTally& life = ew::content::StartLifeTally(app);
     ew::content::FightTally& fights = ew::content::StartFightTally(app);
@@ -360,12 +378,14 @@ int main(int argc, char** argv) {
     ew::content::PlayerBot* playerBot = bot ? startBot() : nullptr;
     if (bot) ew::content::StartBotMenu(app, botSeed, room);
     app.Scenes().LoadSceneNow(ew::content::kMenuSceneIndex);
-    Say(fmt::format("emberwild: '{}' enters room '{}' on {}", nickname, room,
-                    embedded ? "the room service inside this process" : server));
+    const std::string serviceName = embedded ? "the room service inside this process" : server;
+    if (byHand) Say(fmt::format("emberwild: '{}' opens the menu on {}", nickname, serviceName));
+    else Say(fmt::format("emberwild: '{}' enters room '{}' on {}", nickname, room, serviceName));
     Say(fmt::format("emberwild: the device keeps its files in '{}'", dataFolder.string()));
 
     const float frame = 1.f / static_cast<float>(fps);
-    // A device that never got into its room says so, and the run counts as failed.
+    // A device that never got into its room says so, and the run counts as failed; a player who
+    // only looked round the menu has not failed.
     auto finish = [&](int frames) {
         tally.Look();
         life.Look();
@@ -381,10 +401,13 @@ int main(int argc, char** argv) {
         if (!entered && login != "ok" && login != "none" && network.Failure().empty())
             reason = fmt::format("the login to the game backend failed ({})", login);
         LeaveRoom(app, frame);
-        if (!entered) Say(fmt::format("emberwild: never entered room '{}': {}", room, reason));
-        if (gone) Say(fmt::format("emberwild: out of room '{}': {}", room, reason));
+        // By hand the room is the one the player chose in the server list.
+        const std::string roomName = !byHand ? room : entered ? watch.RoomName() : "-";
+        if (!entered && byHand) Say("emberwild: stayed in the menu; no room was entered");
+        else if (!entered) Say(fmt::format("emberwild: never entered room '{}': {}", room, reason));
+        if (gone) Say(fmt::format("emberwild: out of room '{}': {}", roomName, reason));
         const ew::content::LifeTally::Vitals& vitals = life.Last();
-        Say(fmt::format("summary: room={} others_seen={} others_moved={} frames={}", room, tally.OthersSeen(),
+        Say(fmt::format("summary: room={} others_seen={} others_moved={} frames={}", roomName, tally.OthersSeen(),
                         tally.OthersMoved(), frames) +
             fmt::format(" health={:.1f} stamina={:.1f} hunger={:.1f} thirst={:.1f} deaths={}", vitals.health,
                         vitals.stamina, vitals.hunger, vitals.thirst, life.Deaths()) +
@@ -395,7 +418,7 @@ int main(int argc, char** argv) {
             fmt::format(" swings={} hits={}", fights.Swings(), fights.Hits()) +
             fmt::format(" creatures_seen={}", creatures.Seen()) +
             fmt::format(" items={} spawn={}", carried, spawn.empty() ? "none" : spawn));
-        return entered ? 0 : 1;
+        return entered || byHand ? 0 : 1;
     };
 
     // With a display the game opens its window and plays the scene the device has loaded.
@@ -405,6 +428,13 @@ int main(int argc, char** argv) {
     }
 
     if (!playerBot) playerBot = startBot();
+    // No window after all: nobody is at the menu, so it enters the room by itself (no frame has
+    // run yet, so the menu's room entry still takes the request).
+    if (byHand) {
+        byHand = false;
+        ew::content::RequestRoom(app, room);
+        Say(fmt::format("emberwild: headless, '{}' enters room '{}' on {}", nickname, room, serviceName));
+    }
     StopSignals stop;
     const auto started = SteadyClock::now();
     auto last = started, lastStatus = started;

@@ -3,6 +3,7 @@
 #include "engine/core/Core.h"
 #include "engine/math/Color.h"
 #include "engine/ui/Ui.h"
+#include "game/frontend/SetButtonsManager.h"
 
 namespace ew::content {
 namespace {
@@ -18,35 +19,41 @@ void AddLabel(Scene& scene, SceneObject& parent, const std::string& text, float 
     t.SetColor(Color{1.f, 1.f, 1.f, 0.95f});
 }
 
-// Round buttons, anchored at the bottom-right corner: position and diameter in canvas units.
-struct RoundButton {
-    const char* name;
-    const char* label;
-    Vector2 at;
-    float size;
-    Color color;
-};
-
 constexpr Color kDark{0.16f, 0.18f, 0.2f, 0.85f};
-const RoundButton kRoundButtons[] = {
-    {"Attack", "Attack", {-150.f, 200.f}, 150.f, Color{0.78f, 0.22f, 0.16f, 0.9f}},
-    {"Jump", "Jump", {-300.f, 110.f}, 110.f, kDark},
-    {"Interact", "Use", {-110.f, 380.f}, 100.f, kDark},
-    {"Run", "Run", {-330.f, 260.f}, 90.f, kDark},
-    {"Crouch", "Crouch", {-450.f, 190.f}, 90.f, kDark}, // above the hotbar
-    {"Aim", "Aim", {-250.f, 400.f}, 90.f, kDark},
-};
+constexpr Vector2 kBottomRight{1.f, 0.f};
+constexpr Vector2 kTopRight{1.f, 1.f};
+constexpr Vector2 kCentre{0.5f, 0.5f};
 constexpr const char* kInventoryButton = "Inventory";
 
 } // namespace
 
 std::string ControlButtonObject(const std::string& buttonName) { return buttonName + " Button"; }
 
+std::vector<ControlButtonLook> ControlButtonLooks() {
+    // Round buttons at the bottom-right corner, the inventory's bar at the top-right one.
+    return {
+        {"Attack", "Attack", kBottomRight, kCentre, {-150.f, 200.f}, {150.f, 150.f}, Color{0.78f, 0.22f, 0.16f, 0.9f}},
+        {"Jump", "Jump", kBottomRight, kCentre, {-300.f, 110.f}, {110.f, 110.f}, kDark},
+        {"Interact", "Use", kBottomRight, kCentre, {-110.f, 380.f}, {100.f, 100.f}, kDark},
+        {"Run", "Run", kBottomRight, kCentre, {-330.f, 260.f}, {90.f, 90.f}, kDark},
+        {"Crouch", "Crouch", kBottomRight, kCentre, {-450.f, 190.f}, {90.f, 90.f}, kDark}, // above the hotbar
+        {"Aim", "Aim", kBottomRight, kCentre, {-250.f, 400.f}, {90.f, 90.f}, kDark},
+        {kInventoryButton, "Inventory", kTopRight, kTopRight, {-24.f, -24.f}, {150.f, 56.f}, kDark, false},
+    };
+}
+
 std::vector<std::string> ControlButtonNames() {
     std::vector<std::string> names;
-    for (const RoundButton& b : kRoundButtons) names.emplace_back(b.name);
-    names.emplace_back(kInventoryButton);
+    for (const ControlButtonLook& b : ControlButtonLooks()) names.push_back(b.name);
     return names;
+}
+
+SceneObject& BuildControlButton(Scene& scene, SceneObject& parent, const ControlButtonLook& look) {
+    SceneObject& b = scene.CreateObject(ControlButtonObject(look.name), &parent);
+    PlaceRect(b, look.anchor, look.anchor, look.pivot, look.position, look.size);
+    AddImage(b, look.round ? "UI/Button Circle" : "UI/Round Panel", look.color);
+    AddLabel(scene, b, look.label, look.size.x > 120.f && look.round ? 26.f : look.round ? 19.f : 20.f);
+    return b;
 }
 
 GameControls BuildGameControls(Scene& scene, SceneObject& parent) {
@@ -73,18 +80,22 @@ GameControls BuildGameControls(Scene& scene, SceneObject& parent) {
     AddImage(knob, "UI/Knob", Color{0.96f, 0.96f, 0.94f, 0.95f}, false);
     controls.stick->SetKnob(&knobNode);
 
-    for (const RoundButton& entry : kRoundButtons) {
-        SceneObject& b = scene.CreateObject(ControlButtonObject(entry.name), &parent);
-        PlaceRect(b, {1.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, entry.at, {entry.size, entry.size});
-        AddImage(b, "UI/Button Circle", entry.color);
+    std::vector<Ref<RectNode>> buttons;
+    std::vector<Vector2> defaults;
+    for (const ControlButtonLook& entry : ControlButtonLooks()) {
+        SceneObject& b = BuildControlButton(scene, parent, entry);
         b.AddComponent<OnScreenButton>().SetButtonName(entry.name);
-        AddLabel(scene, b, entry.label, entry.size > 120.f ? 26.f : 19.f);
+        buttons.emplace_back(*b.GetComponent<RectNode>());
+        defaults.push_back(entry.position);
     }
-    SceneObject& inventory = scene.CreateObject(ControlButtonObject(kInventoryButton), &parent);
-    PlaceRect(inventory, {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-24.f, -24.f}, {150.f, 56.f});
-    AddImage(inventory, "UI/Round Panel", kDark);
-    inventory.AddComponent<OnScreenButton>().SetButtonName(kInventoryButton);
-    AddLabel(scene, inventory, "Inventory", 20.f);
+    // Asleep until it knows its buttons: waking, it lays them out as the player saved them.
+    SceneObject& layout = scene.CreateObject("Button Layout", &parent);
+    layout.SetActive(false);
+    EnsureRectNode(layout).Stretch();
+    controls.layout = &layout.AddComponent<game::SetButtonsManager>();
+    controls.layout->m_ButtonsRT = std::move(buttons);
+    controls.layout->m_DefaultPos = std::move(defaults);
+    layout.SetActive(true);
 
     // Crosshair: four short bars round the centre; they take no pointer.
     SceneObject& cross = scene.CreateObject("Crosshair", &parent);

@@ -4,8 +4,10 @@
 #include "content/screens/LobbyScreens.h"
 #include "content/screens/MenuOverlays.h"
 #include "content/screens/MenuWidgets.h"
+#include "content/screens/SettingsScreen.h"
 #include "content/showcase/IslandShowcase.h"
 #include "engine/core/Core.h"
+#include "engine/input/Utf8.h"
 #include "engine/ui/Ui.h"
 #include "game/frontend/AccountManager.h"
 #include "game/frontend/InterstitialAds.h"
@@ -15,6 +17,7 @@
 #include "game/frontend/PrivacyTerms.h"
 #include "game/frontend/PrivacyTermsWindow.h"
 #include "game/frontend/QuitOnEscapeOrBack.h"
+#include "game/rooms/LobbyManager.h"
 #include "game/rooms/MultiplayerConnector.h"
 #include "services/device/DeviceServices.h"
 
@@ -26,6 +29,7 @@ using namespace menu;
 class RoomRequest final : public AppService {
 public:
     std::optional<std::string> room;
+    std::optional<std::string> nickname;
 };
 
 RoomRequest& RequestOf(App& app) {
@@ -92,7 +96,27 @@ void RequestRoom(App& app, std::string roomName) { RequestOf(app).room = std::mo
 
 std::optional<std::string> PendingRoom(App& app) { return RequestOf(app).room; }
 
+void RequestNickname(App& app, std::string nickname) { RequestOf(app).nickname = std::move(nickname); }
+
+void NicknameEntry::Start() {
+    RoomRequest& request = RequestOf(GetApp());
+    if (!request.nickname) return;
+    const std::string nickname = std::move(*request.nickname);
+    request.nickname.reset();
+    if (nickname.empty() || !utf8::IsValid(nickname)) {
+        GetLog().Warning("[NicknameEntry] - The nickname asked for is {}; the lobby keeps its own",
+                         nickname.empty() ? "empty" : "not UTF-8 text");
+        return;
+    }
+    Preferences& prefs = GetApp().Prefs();
+    prefs.SetString(game::LobbyManager::kNicknameKey, nickname);
+    prefs.Save();
+}
+
 void RoomEntry::Start() {
+    RoomRequest& request = RequestOf(GetApp());
+    if (roomName.empty() && request.room) roomName = *request.room;
+    request.room.reset();
     if (roomName.empty()) return;
     if (!Network()) {
         GetLog().Warning("[RoomEntry] - No room service on this device; staying in the menu");
@@ -148,7 +172,6 @@ void RoomEntry::OnJoinRoomFailed(std::int32_t code, const std::string& message) 
 RoomEntry* FindRoomEntry(App& app) { return app.Scenes().ActiveScene().FindFirstComponent<RoomEntry>(); }
 
 void BuildMenuScene(Scene& scene) {
-    App& app = scene.GetApp();
     // Asleep until every reference is set; everything wakes together at the end.
     SceneObject& root = scene.CreateObject(kMenuCanvasName);
     root.SetActive(false);
@@ -161,6 +184,9 @@ void BuildMenuScene(Scene& scene) {
     auto& terms = termsObject.AddComponent<game::PrivacyTerms>();
     terms.appVersion = game::MultiplayerConnector::kAppVersion;
     terms.privacyTermsWindow = ObjectTemplate{kTermsWindowName, kTermsWindowName, BuildTermsWindow};
+
+    // After the reset and before the lobby first reads it.
+    FullNode(root, "Nickname").AddComponent<NicknameEntry>();
 
     SceneObject& menuObject = FullNode(root, "MainMenu");
     auto& ads = menuObject.AddComponent<game::InterstitialAds>();
@@ -196,11 +222,8 @@ void BuildMenuScene(Scene& scene) {
     Label(topPanel, "Title", "EMBERWILD", {-470.f, 0.f}, {320.f, 60.f}, 34.f).SetColor(kEmber);
     topPanel.SetActive(false);
 
-    // The settings panel; its sliders belong to the settings screen.
-    SceneObject& settingsUI = Panel(root, "SettingsUI", {150.f, -30.f}, {900.f, 560.f});
-    Label(settingsUI, "Title", "SETTINGS", {0.f, 240.f}, {860.f, 44.f}, 28.f);
-    TextButton(settingsUI, "Back", "BACK", {0.f, -220.f}, {220.f, 60.f}, call(&game::MenuManager::Menu));
-    settingsUI.SetActive(false);
+    // The settings panel and its control layout editor; the settings apply from the menu's start.
+    const SettingsScreen settings = BuildSettingsScreen(root, menuObject, call(&game::MenuManager::Menu));
 
     SceneObject& loading = Label(root, "LoadingIndicator", "Signing in...", {150.f, -30.f}, {600.f, 60.f}, 28.f)
                                .GetObject();
@@ -236,7 +259,7 @@ void BuildMenuScene(Scene& scene) {
 
     manager.mainUI = Ref<SceneObject>(mainUI);
     manager.serversUI = Ref<SceneObject>(servers);
-    manager.settingsUI = Ref<SceneObject>(settingsUI);
+    manager.settingsUI = Ref<SceneObject>(*settings.panel);
     manager.fbButon = Ref<SceneObject>(fb.GetObject());
     manager.vkButon = Ref<SceneObject>(vk.GetObject());
     manager.message = Ref<game::MessageManager>(messageManager);
@@ -250,12 +273,7 @@ void BuildMenuScene(Scene& scene) {
 
     BuildMenuOverlays(root);
 
-    RoomEntry& entry = scene.CreateObject("Room Entry").AddComponent<RoomEntry>();
-    RoomRequest& request = RequestOf(app);
-    if (request.room) {
-        entry.roomName = *request.room;
-        request.room.reset();
-    }
+    scene.CreateObject("Room Entry").AddComponent<RoomEntry>();
     root.SetActive(true);
 }
 

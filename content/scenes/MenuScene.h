@@ -1,9 +1,10 @@
 #pragma once
 // Scene 0, the menu: the terms check, the main menu that logs in to the game backend, the lobby
 // screens it hosts (content/screens/LobbyScreens.h), the message boxes, the exit dialog and the
-// house interstitial. A device may also be asked to enter one room straight away (the headless
-// program, tests): the menu's room entry then connects and joins (or creates) it once the login
-// has settled. Once in the room, the master client loads the map for everybody.
+// house interstitial. A player goes through the terms, the login and the server list by hand; a
+// device may instead be asked to enter one room straight away (a headless program, `--join`,
+// tests): the menu's room entry then connects and joins (or creates) it once the login has
+// settled. Once in the room, the master client loads the map for everybody.
 #include "net/client/NetworkService.h"
 
 #include <optional>
@@ -33,15 +34,25 @@ inline constexpr const char* kPrivacyUrl = "https://emberwild.example/privacy";
 inline constexpr const char* kMenuCanvasName = "MenuUI";
 inline constexpr const char* kTermsWindowName = "PrivacyTermsWindow";
 
-// Asks the device to enter a room the next time the menu starts. The request is taken once: a
-// device sent back to the menu (the room ended) stays there.
+// Asks the device to enter a room the next time the menu starts. The request is taken once, when
+// the menu's room entry starts: a device sent back to the menu (the room ended) stays there.
 void RequestRoom(App& app, std::string roomName);
 // The room asked for and not yet taken, if any.
 std::optional<std::string> PendingRoom(App& app);
 
+// Asks the lobby to show the player under this nickname (one given on the command line). Taken
+// once, when the menu starts: it is stored as the lobby's own nickname, after the terms check's
+// one-time reset, so a nickname changed later in the lobby's window is not overwritten on return.
+void RequestNickname(App& app, std::string nickname);
+
+class NicknameEntry final : public Component {
+protected:
+    void Start() override;
+};
+
 class RoomEntry final : public net::NetworkBehaviour {
 public:
-    // Set from the device's request when the menu is built.
+    // Taken from the device's request when the entry starts (or set before then).
     std::string roomName;
     // Why the way in failed is kept by the room service's client (NetworkService::Failure).
 

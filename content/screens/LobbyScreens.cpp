@@ -79,20 +79,8 @@ SceneObject& SmallWindow(SceneObject& root, const std::string& name, const std::
 }
 
 Slider& PlayersSlider(SceneObject& parent, Vector2 position) {
-    SceneObject& o = Node(parent, kMaxPlayersSliderName, position, {300.f, 26.f});
-    AddImage(o, "UI/Round Bar", Color{0.3f, 0.33f, 0.38f, 1.f});
-    Slider& slider = o.AddComponent<Slider>();
-    slider.SetMinValue(static_cast<float>(game::LobbyCreateRoom::kMinPlayers));
-    slider.SetMaxValue(static_cast<float>(game::LobbyCreateRoom::kMaxPlayers));
-    slider.SetWholeNumbers(true);
-    SceneObject& fill = FullNode(o, "Fill");
-    AddImage(fill, "UI/Round Bar", Color{0.86f, 0.42f, 0.16f, 1.f}, false);
-    slider.SetFillRect(&EnsureRectNode(fill));
-    SceneObject& handle = Node(o, "Handle", {0.f, 0.f}, {30.f, 30.f});
-    Image& knob = AddImage(handle, "UI/Knob", Color{0.96f, 0.96f, 0.94f, 1.f});
-    slider.SetTargetGraphic(&knob);
-    slider.SetHandleRect(&EnsureRectNode(handle));
-    return slider;
+    return SliderBar(parent, kMaxPlayersSliderName, position, {300.f, 26.f}, static_cast<float>(game::LobbyCreateRoom::kMinPlayers),
+                     static_cast<float>(game::LobbyCreateRoom::kMaxPlayers));
 }
 
 SceneObject& BuildCreateForm(SceneObject& root, game::LobbyManager& lobby, const MenuHost& host) {

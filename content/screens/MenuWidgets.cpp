@@ -54,4 +54,21 @@ Button& TextButton(SceneObject& parent, const std::string& name, const std::stri
     return button;
 }
 
+Slider& SliderBar(SceneObject& parent, const std::string& name, Vector2 position, Vector2 size, float min, float max) {
+    SceneObject& o = Node(parent, name, position, size);
+    AddImage(o, "UI/Round Bar", Color{0.3f, 0.33f, 0.38f, 1.f});
+    Slider& slider = o.AddComponent<Slider>();
+    slider.SetMinValue(min);
+    slider.SetMaxValue(max);
+    slider.SetWholeNumbers(true);
+    SceneObject& fill = FullNode(o, "Fill");
+    AddImage(fill, "UI/Round Bar", kButtonColor, false);
+    slider.SetFillRect(&EnsureRectNode(fill));
+    SceneObject& handle = Node(o, "Handle", {0.f, 0.f}, {size.y + 4.f, size.y + 4.f});
+    Image& knob = AddImage(handle, "UI/Knob", Color{0.96f, 0.96f, 0.94f, 1.f});
+    slider.SetTargetGraphic(&knob);
+    slider.SetHandleRect(&EnsureRectNode(handle));
+    return slider;
+}
+
 } // namespace ew::content::menu

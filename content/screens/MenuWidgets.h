@@ -12,6 +12,7 @@ namespace ew {
 class Button;
 class Image;
 class SceneObject;
+class Slider;
 } // namespace ew
 
 namespace ew::content::menu {
@@ -33,5 +34,8 @@ Text& Label(SceneObject& parent, const std::string& name, const std::string& tex
 // A button with a centred label; `onClick` is its first click action.
 Button& TextButton(SceneObject& parent, const std::string& name, const std::string& label, Vector2 position,
                    Vector2 size, std::function<void()> onClick, const Color& color = kButtonColor);
+
+// A horizontal slider of whole numbers from min to max: a bar, its fill and a round handle.
+Slider& SliderBar(SceneObject& parent, const std::string& name, Vector2 position, Vector2 size, float min, float max);
 
 } // namespace ew::content::menu

@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "game/frontend/InterstitialAds.h"
 #include "game/frontend/MessageManager.h"
+#include "game/frontend/SettingsManager.h"
 #include "game/rooms/MultiplayerConnector.h"
 #include "net/client/NetworkService.h"
 #include "services/device/DeviceServices.h"
@@ -67,24 +68,7 @@ void MenuManager::Start() {
     LoginToService();
 }
 
-// A fresh device would otherwise read a sensitivity of 0 and a look that never turns.
-void MenuManager::WriteSettingsDefaults() {
-    Preferences& prefs = GetApp().Prefs();
-    bool wrote = false;
-    if (!prefs.HasKey("sensitivity")) {
-        prefs.SetFloat("sensitivity", 1.f);
-        wrote = true;
-    }
-    if (!prefs.HasKey("draw_distance")) {
-        prefs.SetInt("draw_distance", 18);
-        wrote = true;
-    }
-    if (!prefs.HasKey("tex_quality")) {
-        prefs.SetInt("tex_quality", 4);
-        wrote = true;
-    }
-    if (wrote) prefs.Save();
-}
+void MenuManager::WriteSettingsDefaults() { game::WriteSettingsDefaults(GetApp().Prefs()); }
 
 void MenuManager::ShowNotices() {
     Preferences& prefs = GetApp().Prefs();

@@ -41,6 +41,25 @@ void ExtractPlanes(const Matrix4& m, Vector4 (&planes)[6]) {
     for (auto& p : planes) p /= glm::length(Vector3(p));
 }
 
+// The terrain's layer weights with `levels` levels of detail dropped: each level halves the
+// cells per side, a coarse cell taking the mean of the fine ones it covers.
+std::vector<float> CoarserAlphamap(const std::vector<float>& alphas, int res, int layers, int levels, int& coarseRes) {
+    const int block = 1 << levels;
+    coarseRes = (res + block - 1) / block;
+    if (block == 1) return alphas;
+    std::vector<float> coarse(static_cast<size_t>(coarseRes) * coarseRes * layers, 0.f);
+    for (int cz = 0; cz < coarseRes; ++cz)
+        for (int cx = 0; cx < coarseRes; ++cx) {
+            const int x1 = std::min(res, (cx + 1) * block), z1 = std::min(res, (cz + 1) * block);
+            const float cells = static_cast<float>((x1 - cx * block) * (z1 - cz * block));
+            float* out = &coarse[(static_cast<size_t>(cz) * coarseRes + cx) * layers];
+            for (int z = cz * block; z < z1; ++z)
+                for (int x = cx * block; x < x1; ++x)
+                    for (int l = 0; l < layers; ++l) out[l] += alphas[(static_cast<size_t>(z) * res + x) * layers + l] / cells;
+        }
+    return coarse;
+}
+
 } // namespace
 
 void SceneCollector::Collect(App& app, Vector2Int viewport, SceneFrame& frame) {
@@ -55,6 +74,7 @@ void SceneCollector::Collect(App& app, Vector2Int viewport, SceneFrame& frame) {
     Camera* camera = Camera::Main(active);
     frame.hasCamera = camera != nullptr;
     RenderSettings& settings = RenderSettings::Of(app);
+    m_TextureLevelsSkipped = settings.TextureLevelsSkipped();
 
     // Light and fog first: they also colour the sky when there is nothing else to see.
     Vector3 sunDirection{0.f, -1.f, 0.f};
@@ -164,11 +184,12 @@ SceneCollector::TerrainCache& SceneCollector::CacheFor(const Terrain& terrain) {
     TerrainCache& cache = m_Terrains[&data];
     const int layers = static_cast<int>(data.Layers().size());
     if (cache.data.lock() != terrain.SharedData() || !cache.mesh || cache.heightVersion != data.HeightVersion() ||
-        cache.position != terrain.Position() || cache.layers != layers) {
+        cache.position != terrain.Position() || cache.layers != layers || cache.textureLevels != m_TextureLevelsSkipped) {
         cache.data = terrain.SharedData();
         cache.heightVersion = data.HeightVersion();
         cache.position = terrain.Position();
         cache.layers = layers;
+        cache.textureLevels = m_TextureLevelsSkipped;
         cache.treeVersion = ~0ull;
         HeightfieldView view;
         view.resolution = data.HeightmapResolution();
@@ -182,7 +203,8 @@ SceneCollector::TerrainCache& SceneCollector::CacheFor(const Terrain& terrain) {
             for (int z = 0; z < res; ++z)
                 for (int x = 0; x < res; ++x)
                     for (int l = 0; l < layers; ++l) alphas[(static_cast<size_t>(z) * res + x) * layers + l] = data.GetAlpha(x, z, l);
-            view.alphamapResolution = res;
+            // The layer weights are the ground's texture: lower texture quality paints it coarser.
+            alphas = CoarserAlphamap(alphas, res, layers, cache.textureLevels, view.alphamapResolution);
             view.layerCount = layers;
             view.alphamaps = alphas.data();
             for (auto& layer : data.Layers()) view.layerColors.push_back(TerrainLayerColor(layer.name));

@@ -2,7 +2,8 @@
 // What one frame of the 3D view draws, gathered from a scene without touching OpenGL: the main
 // camera's matrices, the lights, fog and sky of the render settings, and the visible meshes
 // grouped by mesh and sub-mesh with one entry per instance. Culling drops what lies beyond the
-// camera's far plane (the "draw_distance" setting acts on it) or outside its view.
+// camera's far plane (the "draw_distance" setting acts on it) or outside its view; the render
+// settings' texture detail ("tex_quality") sets how finely the ground's layers are painted.
 #include "engine/core/App.h"
 #include "engine/math/Color.h"
 #include "engine/math/MathTypes.h"
@@ -112,6 +113,7 @@ private:
         uint64_t heightVersion = 0, treeVersion = ~0ull;
         Vector3 position{0.f};
         int layers = -1;
+        int textureLevels = 0; // levels of detail dropped from the layer weights
         MeshPtr mesh;
         std::vector<Matrix4> treeModels;
         std::vector<std::string> treeMeshes; // per prototype
@@ -126,6 +128,7 @@ private:
     std::map<std::pair<const Mesh*, int>, size_t> m_BatchIndex;
     std::map<const TerrainData*, TerrainCache> m_Terrains;
     Vector4 m_Planes[6];
+    int m_TextureLevelsSkipped = 0; // the render settings' texture detail, this frame
 };
 
 } // namespace ew::render

@@ -128,6 +128,50 @@ TEST_F(SceneFrameTest, TerrainsDrawTheirGroundAndTheTreesWithinTheirTreeDistance
     EXPECT_NEAR(collector.TerrainMesh(terrain)->Vertices()[4 * 9 + 4].position.y, 5.f, 1e-4f);
 }
 
+// The ground's layer weights are its texture: with detail levels dropped a coarse cell takes the
+// mean of the fine ones, so a sand and grass checkerboard of 8-cell squares fades to one mix at 4
+// levels (16-cell cells) and comes back at full quality.
+TEST_F(SceneFrameTest, TextureQualityPaintsTheGroundsLayersCoarser) {
+    SceneObject& o = device.scene().CreateObject("Terrain");
+    o.GetTransform().SetPosition({-50.f, -5.f, 0.f});
+    Terrain& terrain = o.AddComponent<Terrain>();
+    auto data = std::make_shared<TerrainData>();
+    data->SetHeightmapResolution(33);
+    data->SetSize({100.f, 10.f, 100.f});
+    data->SetLayers({{"Sand"}, {"Grass"}});
+    data->SetAlphamapResolution(32);
+    for (int z = 0; z < 32; ++z)
+        for (int x = 0; x < 32; ++x) {
+            const bool sand = ((x / 8) + (z / 8)) % 2 == 0;
+            data->SetAlpha(x, z, 0, sand ? 1.f : 0.f);
+            data->SetAlpha(x, z, 1, sand ? 0.f : 1.f);
+        }
+    terrain.SetData(data);
+    auto redSpread = [&] {
+        float lo = 1.f, hi = 0.f;
+        for (const auto& v : collector.TerrainMesh(terrain)->Vertices()) {
+            lo = std::min(lo, v.color.r);
+            hi = std::max(hi, v.color.r);
+        }
+        return hi - lo;
+    };
+    struct Case {
+        int levelsSkipped;
+        float minSpread, maxSpread;
+    };
+    // Sand and grass differ by 0.53 in red; every vertex also has its own shade of up to 10%.
+    for (const Case c : {Case{0, 0.4f, 1.f}, Case{4, 0.f, 0.15f}, Case{0, 0.4f, 1.f}}) {
+        SCOPED_TRACE(c.levelsSkipped);
+        RenderSettings::Of(device.app).SetTextureLevelsSkipped(c.levelsSkipped);
+        Collect();
+        EXPECT_GE(redSpread(), c.minSpread);
+        EXPECT_LE(redSpread(), c.maxSpread);
+    }
+    MeshPtr full = collector.TerrainMesh(terrain);
+    Collect();
+    EXPECT_EQ(collector.TerrainMesh(terrain), full) << "built again only when the quality changes";
+}
+
 TEST_F(SceneFrameTest, PlayingEffectsDrawGlowingSparksUntilTheyEnd) {
     SceneObject& o = device.scene().CreateObject("Sparks");
     o.GetTransform().SetPosition({0.f, 0.f, 10.f});

@@ -9,6 +9,7 @@
 #include "engine/ui/Ui.h"
 #include "game/items/Slot.h"
 #include "render/scene/Picture.h"
+#include "rooms/MenuFixture.h"
 #include "testkit/TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +150,7 @@ float Brightness(const Color& c) { return (c.r + c.g + c.b) / 3.f; }
 // controls and the inventory's hotbar, whose six slots are see-through dark tiles in light frames.
 TEST_F(GameScreenshotTest, TheFirstPersonFrameShowsTheControlsAndTheHotbarsSlots) {
     std::string output;
-    ASSERT_EQ(Run("--seconds 3 --seed 1 --verbose", output, "1280x720"), 0) << output;
+    ASSERT_EQ(Run("--join --seconds 3 --seed 1 --verbose", output, "1280x720"), 0) << output;
     EXPECT_NE(output.find("screenshot written"), std::string::npos) << output;
     EXPECT_EQ(output.find("No picture for the sprite"), std::string::npos) << output;
     testkit::TestDevice device;
@@ -184,6 +185,33 @@ TEST_F(GameScreenshotTest, TheFirstPersonFrameShowsTheControlsAndTheHotbarsSlots
         EXPECT_LT(Brightness(centre), 0.6f) << slot->GetObject().Name() << ": a dark tile, not a white box";
         EXPECT_GT(Brightness(rim), Brightness(centre) + 0.2f) << slot->GetObject().Name() << ": a light frame round it";
     }
+}
+
+// Without a bot the window is the player's: a fresh device shows the terms over the menu and
+// stays there, entering no room by itself.
+TEST_F(GameScreenshotTest, WithoutABotTheWindowShowsTheTermsAndStaysInTheMenu) {
+    std::string output;
+    ASSERT_EQ(Run("--seconds 2 --seed 2", output), 0) << output;
+    EXPECT_NE(output.find("opens the menu"), std::string::npos) << output;
+    EXPECT_NE(output.find("stayed in the menu"), std::string::npos) << output;
+    EXPECT_EQ(output.find("enters room"), std::string::npos) << output;
+    EXPECT_NE(output.find("summary: room=- "), std::string::npos) << output;
+    testkit::TestDevice device;
+    Picture shot;
+    ASSERT_TRUE(ReadPng(base.string() + ".png", shot, device.app.GetLog()));
+
+    // The same menu built without a window says where the terms' accept button is.
+    GetUi(device.app).SetScreenSize({640.f, 360.f});
+    services::InstallFakeDeviceServices(device.app, testkit::TestPhone("phone-1"), nullptr);
+    content::RegisterGameContent(device.app);
+    device.app.Scenes().LoadSceneNow(content::kMenuSceneIndex);
+    device.Frame(2);
+    SceneObject* accept = testkit::FindObject(device.app, "Accept");
+    ASSERT_NE(accept, nullptr);
+    const Rect box = accept->GetComponent<RectNode>()->ScreenRect();
+    const Color seen = shot.Mean(Rect(box.Center().x - 20.f, box.Center().y + 6.f, 40.f, 4.f)); // above its caption
+    const Color expected = accept->GetComponent<Image>()->DrawColor();
+    EXPECT_LT(Distance(seen, expected), 0.12f);
 }
 
 TEST_F(GameScreenshotTest, TheSameShadersRunOnOpenGlEs) {
