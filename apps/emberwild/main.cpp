@@ -20,6 +20,8 @@
 #include "game/core/GameStatics.h"
 #include "game/core/MonoSingleton.h"
 #include "game/core/PlayerEventHandler.h"
+#include "game/core/SpawnTally.h"
+#include "game/persistence/PlayerSave.h"
 #include "game/frontend/ChatManager.h"
 #include "game/rooms/LobbyManager.h"
 #include "game/rooms/MultiplayerConnector.h"
@@ -388,6 +390,9 @@ int main(int argc, char** argv) {
         tally.Look();
         life.Look();
         creatures.Look();
+        // Counted in the map, before leaving the room takes the player away.
+        const int carried = ew::game::PlayerSave::CarriedItemCount(app);
+        const std::string spawn = ew::game::SpawnTally::Of(app).first;
         const bool entered = watch.Entered();
         const bool gone = entered && watch.GaveUp();
         std::string reason = !entered || gone ? watch.Reason() : std::string();
@@ -411,7 +416,8 @@ int main(int argc, char** argv) {
                         ew::game::ChatCounters::Of(app).received) +
             fmt::format(" placed={}", ew::game::PlacementTally::Of(app).placed) +
             fmt::format(" swings={} hits={}", fights.Swings(), fights.Hits()) +
-            fmt::format(" creatures_seen={}", creatures.Seen()));
+            fmt::format(" creatures_seen={}", creatures.Seen()) +
+            fmt::format(" items={} spawn={}", carried, spawn.empty() ? "none" : spawn));
         return entered || byHand ? 0 : 1;
     };
 

@@ -20,11 +20,17 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
+#include "game/building/BuildingHelpers.h"
+#include "game/building/PlayerBuilder.h"
 #include "game/core/AudioUtils.h"
 #include "game/core/GameController.h"
 #include "game/core/SpawnPoint.h"
 #include "game/items/CharacterEquipment.h"
 #include "game/items/Hotbar.h"
+#include "game/items/InventoryController.h"
+#include "game/items/StartupItems.h"
+#include "game/persistence/PlayerSave.h"
+#include "game/persistence/SceneSave.h"
 #include "game/player/SurfaceDatabase.h"
 #include "game/player/DamageGUI.h"
 #include "game/player/InputManager.h"
@@ -83,6 +89,30 @@ void AddGameAxes(game::InputManager& input) {
     input.m_Axes.push_back({.name = "Mouse ScrollWheel", .type = Type::Builtin, .axisName = "Mouse ScrollWheel"});
 }
 
+// The player's own record and, kept by whoever hosts, the built world.
+void AddSaves(game::GameController& controller, const BuildingPart& building, const InventoryScreen& screen) {
+    auto& playerSave = controller.GetObject().AddComponent<game::PlayerSave>();
+    playerSave.hotbar = Ref<game::Hotbar>(screen.hotbar);
+    controller.SetPlayerSave(playerSave);
+    // The start-up items are a new player's; a returning one has what it saved. The save itself
+    // gives a new player the starting item, so the list does not give it twice.
+    if (auto* startup = screen.root->GetComponent<game::StartupItems>()) {
+        if (playerSave.HasRecord()) {
+            startup->m_InventoryItems.clear();
+            startup->m_HotbarItems.clear();
+        } else if (const game::ItemDatabase* database = screen.inventory->Database()) {
+            if (auto starting = database->GetItemById(game::PlayerSave::kStartingItemId))
+                for (auto* list : {&startup->m_InventoryItems, &startup->m_HotbarItems})
+                    std::erase_if(*list, [&](const auto& item) { return item.m_Name == starting->m_Name; });
+        }
+    }
+    auto& worldSave = building.helpers->GetObject().AddComponent<game::SceneSave>();
+    worldSave.buildings = Ref<SceneObject>(*building.buildings);
+    worldSave.playerBuilder = Ref<game::PlayerBuilder>(*building.builder);
+    worldSave.buildingPrefabs = building.helpers->m_PieceTemplates;
+    building.helpers->SceneSave = Ref<Component>(worldSave);
+}
+
 } // namespace
 
 void BuildMapScene(Scene& scene) { BuildMapScene(scene, GenerateIsland()); }
@@ -122,6 +152,7 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     InventoryScreen screen = BuildInventoryScreen(scene, GameItemDatabase(app));
     controller.hotbar = Ref<game::Hotbar>(screen.hotbar);
     controller.characterEquipment = Ref<game::CharacterEquipment>(screen.characterEquipment);
+    AddSaves(controller, building, screen);
     Transform* group = screen.root->GetTransform().Find("ControlButtons");
     if (!group) {
         app.GetLog().Error("[MapScene] - The inventory screen has no control group; no on-screen controls");

@@ -14,6 +14,7 @@
 #include "game/core/MonoSingleton.h"
 #include "game/core/PlayerEventHandler.h"
 #include "game/core/SpawnPoint.h"
+#include "game/core/SpawnTally.h"
 #include "game/frontend/ChatManager.h"
 #include "game/items/CharacterEquipment.h"
 #include "game/items/Hotbar.h"
@@ -137,12 +138,15 @@ void GameController::Start() {
         rotation = Vector3(look.x, look.y, 0.f);
     }
     // A zero position is what the save gives when nothing is saved.
+    const char* source = "saved";
     if (position == Vector3(0.f)) {
         const SpawnPose pose = GetSpawnPoint();
         position = pose.position;
         rotation = pose.rotation;
+        source = pose.source;
     }
     SpawnPlayer(position, rotation);
+    if (PlayerObject()) SpawnTally::Of(GetApp()).Note(source);
 }
 
 // ---- spawning
@@ -155,6 +159,7 @@ GameController::SpawnPose GameController::GetSpawnPoint() {
         const Transform& bag = bags[static_cast<std::size_t>(random.Range(0, static_cast<int>(bags.size())))]->GetTransform();
         pose.position = bag.Position();
         pose.rotation = bag.EulerAngles();
+        pose.source = "bag";
         return pose;
     }
     if (const std::vector<game::SpawnPoint*> points = Live(statics.m_SpawnPoint); !points.empty()) {
@@ -162,6 +167,7 @@ GameController::SpawnPose GameController::GetSpawnPoint() {
         const Vector3 offset = random.InsideUnitSphere() * point.SpawnSpace;
         pose.position = point.GetTransform().Position() + Vector3(offset.x, 0.f, offset.z);
         pose.rotation = point.GetTransform().EulerAngles();
+        pose.source = "point";
         return pose;
     }
     GetLog().Warning("Doesn't have spawn point in scene");

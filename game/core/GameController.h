@@ -95,6 +95,7 @@ public:
     struct SpawnPose {
         Vector3 position{0.f};
         Vector3 rotation{0.f}; // Euler angles, degrees
+        const char* source = "origin"; // "bag", "point" or "origin"
     };
     // An own sleeping bag at random, else a spawn point at random within its SpawnSpace, else
     // the origin with a warning.
