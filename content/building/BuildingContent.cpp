@@ -9,7 +9,10 @@
 #include "game/building/BuildingPiece.h"
 #include "game/building/PlayerBuilder.h"
 #include "game/building/Socket.h"
+#include "game/core/EntityEventHandler.h"
 #include "game/core/SleepingBag.h"
+#include "game/player/HitBox.h"
+#include "game/player/PieceVitals.h"
 #include "net/client/NetworkView.h"
 
 #include <functional>
@@ -247,6 +250,16 @@ std::vector<PieceData> MakePieceTable() {
 
 // ---- templates
 
+// A placed piece can be hurt and broken: a hub with its health, and a hit box on every body part.
+void AddPieceVitals(SceneObject& root) {
+    root.AddComponent<game::EntityEventHandler>();
+    root.AddComponent<game::PieceVitals>();
+    for (Collider* collider : root.GetComponentsInChildren<Collider>(true)) {
+        SceneObject& part = collider->GetObject();
+        if (!collider->IsTrigger() && !part.GetComponent<game::HitBox>()) part.AddComponent<game::HitBox>();
+    }
+}
+
 void BuildPiece(SceneObject& root, const PieceData& data, bool placed) {
     Scene& scene = root.GetScene();
     root.SetLayer(kBuildingLayer);
@@ -300,6 +313,7 @@ void BuildPiece(SceneObject& root, const PieceData& data, bool placed) {
         socket.m_PieceOffsets = s.offsets;
         socket.m_Radius = 0.5f;
     }
+    if (placed) AddPieceVitals(root);
     if (placed && data.placedExtras) data.placedExtras(root);
 }
 
