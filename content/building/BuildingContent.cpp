@@ -1,5 +1,7 @@
 #include "content/building/BuildingContent.h"
 
+#include "content/audio/Synth.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/Collider.h"
@@ -11,6 +13,7 @@
 #include "game/building/Socket.h"
 #include "game/core/EntityEventHandler.h"
 #include "game/core/SleepingBag.h"
+#include "game/player/CameraShake.h"
 #include "game/player/HitBox.h"
 #include "game/player/PieceVitals.h"
 #include "net/client/NetworkView.h"
@@ -59,6 +62,7 @@ struct PieceData {
     Bounds tpBox;
     // The placed piece's extra components (a sleeping bag's owner, for instance).
     std::function<void(SceneObject&)> placedExtras;
+    game::SoundPlayer buildAudio;
 };
 
 const Color kPlank{0.62f, 0.45f, 0.28f};
@@ -260,6 +264,19 @@ void AddPieceVitals(SceneObject& root) {
     }
 }
 
+// The knock of a piece set down: a few clips made once per device, shared by every template.
+game::SoundPlayer MakeBuildAudio() {
+    game::SoundPlayer set;
+    for (int i = 0; i < 3; ++i) {
+        const SynthVoice voice{.length = 0.3f, .smoothing = 0.25f, .tone = 95.f + 12.f * static_cast<float>(i),
+                               .toneEnd = 70.f, .toneMix = 0.45f, .decay = 0.07f, .gain = 0.8f};
+        set.m_Sounds.push_back(SynthClip("Building/Place " + std::to_string(i + 1), voice, 707u + 13u * static_cast<unsigned>(i)));
+    }
+    set.m_VolumeRange = {0.85f, 1.f};
+    set.m_PitchRange = {0.92f, 1.06f};
+    return set;
+}
+
 void BuildPiece(SceneObject& root, const PieceData& data, bool placed) {
     Scene& scene = root.GetScene();
     root.SetLayer(kBuildingLayer);
@@ -274,6 +291,7 @@ void BuildPiece(SceneObject& root, const PieceData& data, bool placed) {
     piece.m_EnableTP = data.terrainProtection;
     piece.m_TPBox = data.tpBox;
     piece.m_PreviewMat = std::make_shared<Material>("Building Preview", Color(0.f, 1.f, 0.f, 0.5f));
+    piece.m_BuildAudio = data.buildAudio;
 
     for (const ModelPart& m : data.models) {
         SceneObject& model = scene.CreateObject("Model", &root);
@@ -327,7 +345,10 @@ std::vector<std::string> PlaceablePieceNames() { return {"Storage Box", "Campfir
 
 void RegisterBuildingContent(App& app) {
     // One table per device, shared by the builders of its templates.
-    auto pieces = std::make_shared<const std::vector<PieceData>>(MakePieceTable());
+    std::vector<PieceData> table = MakePieceTable();
+    const game::SoundPlayer buildAudio = MakeBuildAudio();
+    for (PieceData& piece : table) piece.buildAudio = buildAudio;
+    auto pieces = std::make_shared<const std::vector<PieceData>>(std::move(table));
     for (std::size_t i = 0; i < pieces->size(); ++i) {
         const std::string& name = (*pieces)[i].name;
         app.Templates().Register(game::BuildingHelpers::kPieceFolder + name,
@@ -366,6 +387,8 @@ BuildingPart BuildBuildingPart(Scene& scene) {
 
     auto& builder = o.AddComponent<game::PlayerBuilder>();
     builder.m_BuildingHelpers = Ref<game::BuildingHelpers>(helpers);
+    builder.m_AudioSource = Ref<AudioSource>(o.AddComponent<AudioSource>());
+    builder.m_PlaceShake = Ref<game::CameraShake>(o.AddComponent<game::CameraShake>());
     part.builder = &builder;
     return part;
 }
