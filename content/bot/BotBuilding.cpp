@@ -227,6 +227,11 @@ void BotBuilding::Update() {
         return;
     case Step::Place:
         if (m_InStep < 0.3f || m_TapFrames >= 0) return;
+        // The foundation is turned once with the on-screen turn button, as a player squares it up.
+        if (m_PieceIndex == 0 && m_Turns == 0) {
+            if (TapObject(fmt::format("{} Button", kTurnRightButtonName))) ++m_Turns;
+            return;
+        }
         // Green for a while, not a flicker on the edge of a slope.
         m_GreenFor = builder->CanPlace() && player->CanShowObjectPreview.Get() ? m_GreenFor + dt : 0.f;
         if (m_GreenFor > 0.f) {

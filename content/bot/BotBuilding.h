@@ -1,8 +1,9 @@
 #pragma once
 // The bot's builder: with a building plan in the hotbar and the materials in the inventory, it
-// equips the plan, opens the building menu with the attack button, picks a foundation, turns until
-// the preview is green and places it, then picks a wall and places it on the foundation's edge. It
-// plays only through the on-screen controls and then hands the device back to the wandering bot.
+// equips the plan, opens the building menu with the attack button, picks a foundation, gives it a
+// turn with the turn button, looks round until the preview is green and places it, then picks a
+// wall and places it on the foundation's edge. It plays only through the on-screen controls and
+// then hands the device back to the wandering bot.
 #include "engine/core/Component.h"
 #include "engine/math/MathTypes.h"
 
@@ -32,6 +33,8 @@ public:
     bool Busy() const { return m_Step != Step::Waiting && m_Step != Step::Done; }
     Step CurrentStep() const { return m_Step; }
     int Built() const { return m_Built; }
+    // Taps on the turn button.
+    int Turns() const { return m_Turns; }
     // Why it stopped without building both pieces; empty while it has not.
     const std::string& GaveUp() const { return m_GaveUp; }
 
@@ -57,6 +60,7 @@ private:
     float m_InStep = 0.f;     // seconds in the current step
     float m_Playing = 0.f;    // seconds the device has had a player on screen
     int m_Built = 0;          // pieces it saw created
+    int m_Turns = 0;
     int m_PieceIndex = 0;     // the piece it is at: the foundation, then the wall
     int m_TallyBefore = 0;
     int m_TapFrames = -1;     // frames the tapping finger has been down; -1 when up

@@ -1,6 +1,8 @@
 #include "content/building/BuildingContent.h"
 
+#include "content/audio/Synth.h"
 #include "content/building/StationPieces.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/Collider.h"
@@ -10,7 +12,11 @@
 #include "game/building/BuildingPiece.h"
 #include "game/building/PlayerBuilder.h"
 #include "game/building/Socket.h"
+#include "game/core/EntityEventHandler.h"
 #include "game/core/SleepingBag.h"
+#include "game/player/CameraShake.h"
+#include "game/player/HitBox.h"
+#include "game/player/PieceVitals.h"
 #include "net/client/NetworkView.h"
 
 #include <functional>
@@ -57,6 +63,7 @@ struct PieceData {
     Bounds tpBox;
     // The placed piece's extra components (a sleeping bag's owner, for instance).
     std::function<void(SceneObject&)> placedExtras;
+    game::SoundPlayer buildAudio;
 };
 
 const Color kPlank{0.62f, 0.45f, 0.28f};
@@ -252,6 +259,29 @@ std::vector<PieceData> MakePieceTable() {
 
 // ---- templates
 
+// A placed piece can be hurt and broken: a hub with its health, and a hit box on every body part.
+void AddPieceVitals(SceneObject& root) {
+    root.AddComponent<game::EntityEventHandler>();
+    root.AddComponent<game::PieceVitals>();
+    for (Collider* collider : root.GetComponentsInChildren<Collider>(true)) {
+        SceneObject& part = collider->GetObject();
+        if (!collider->IsTrigger() && !part.GetComponent<game::HitBox>()) part.AddComponent<game::HitBox>();
+    }
+}
+
+// The knock of a piece set down: a few clips made once per device, shared by every template.
+game::SoundPlayer MakeBuildAudio() {
+    game::SoundPlayer set;
+    for (int i = 0; i < 3; ++i) {
+        const SynthVoice voice{.length = 0.3f, .smoothing = 0.25f, .tone = 95.f + 12.f * static_cast<float>(i),
+                               .toneEnd = 70.f, .toneMix = 0.45f, .decay = 0.07f, .gain = 0.8f};
+        set.m_Sounds.push_back(SynthClip("Building/Place " + std::to_string(i + 1), voice, 707u + 13u * static_cast<unsigned>(i)));
+    }
+    set.m_VolumeRange = {0.85f, 1.f};
+    set.m_PitchRange = {0.92f, 1.06f};
+    return set;
+}
+
 void BuildPiece(SceneObject& root, const PieceData& data, bool placed) {
     Scene& scene = root.GetScene();
     root.SetLayer(kBuildingLayer);
@@ -266,6 +296,7 @@ void BuildPiece(SceneObject& root, const PieceData& data, bool placed) {
     piece.m_EnableTP = data.terrainProtection;
     piece.m_TPBox = data.tpBox;
     piece.m_PreviewMat = std::make_shared<Material>("Building Preview", Color(0.f, 1.f, 0.f, 0.5f));
+    piece.m_BuildAudio = data.buildAudio;
 
     for (const ModelPart& m : data.models) {
         SceneObject& model = scene.CreateObject("Model", &root);
@@ -305,6 +336,7 @@ void BuildPiece(SceneObject& root, const PieceData& data, bool placed) {
         socket.m_PieceOffsets = s.offsets;
         socket.m_Radius = 0.5f;
     }
+    if (placed) AddPieceVitals(root);
     if (placed && data.placedExtras) data.placedExtras(root);
 }
 
@@ -318,7 +350,10 @@ std::vector<std::string> PlaceablePieceNames() { return {"Storage Box", "Campfir
 
 void RegisterBuildingContent(App& app) {
     // One table per device, shared by the builders of its templates.
-    auto pieces = std::make_shared<const std::vector<PieceData>>(MakePieceTable());
+    std::vector<PieceData> table = MakePieceTable();
+    const game::SoundPlayer buildAudio = MakeBuildAudio();
+    for (PieceData& piece : table) piece.buildAudio = buildAudio;
+    auto pieces = std::make_shared<const std::vector<PieceData>>(std::move(table));
     for (std::size_t i = 0; i < pieces->size(); ++i) {
         const std::string& name = (*pieces)[i].name;
         app.Templates().Register(game::BuildingHelpers::kPieceFolder + name,
@@ -357,6 +392,8 @@ BuildingPart BuildBuildingPart(Scene& scene) {
 
     auto& builder = o.AddComponent<game::PlayerBuilder>();
     builder.m_BuildingHelpers = Ref<game::BuildingHelpers>(helpers);
+    builder.m_AudioSource = Ref<AudioSource>(o.AddComponent<AudioSource>());
+    builder.m_PlaceShake = Ref<game::CameraShake>(o.AddComponent<game::CameraShake>());
     part.builder = &builder;
     return part;
 }

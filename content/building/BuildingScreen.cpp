@@ -2,6 +2,7 @@
 
 #include "content/building/BuildingContent.h"
 #include "engine/core/Core.h"
+#include "engine/input/Input.h"
 #include "engine/input/OnScreenControls.h"
 #include "engine/math/Rotation.h"
 #include "engine/ui/Ui.h"
@@ -61,13 +62,23 @@ Button& MenuButton(Scene& scene, const std::string& name, const std::string& tex
 }
 
 // A round on-screen control held like the other action buttons.
-void BuildControl(Scene& scene, SceneObject& parent, const char* buttonName, const char* text, Vector2 at, float size,
-                  Color color) {
+OnScreenButton& BuildControl(Scene& scene, SceneObject& parent, const char* buttonName, const char* text, Vector2 at,
+                             float size, Color color) {
     SceneObject& b = scene.CreateObject(std::string(buttonName) + " Button", &parent);
     PlaceRect(b, {1.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, at, {size, size});
     AddImage(b, "UI/Button Circle", color);
-    b.AddComponent<OnScreenButton>().SetButtonName(buttonName);
+    auto& button = b.AddComponent<OnScreenButton>();
+    button.SetButtonName(buttonName);
     Label(scene, b, text, 22.f);
+    return button;
+}
+
+// A turn button moves the "Rotate Object" axis for the frame it is pressed in, as a tap of Q or E
+// would: one press turns a free preview by one step of the builder.
+void TurnControl(Scene& scene, SceneObject& parent, const char* buttonName, const char* text, Vector2 at, float sign) {
+    OnScreenButton& button = BuildControl(scene, parent, buttonName, text, at, 90.f, Color{0.16f, 0.18f, 0.2f, 0.85f});
+    App& app = scene.GetApp();
+    button.onPress.AddListener([&app, sign] { GetInput(app).AddVirtualAxisDelta(kRotateObjectAxis, sign); });
 }
 
 } // namespace
@@ -85,6 +96,8 @@ BuildingScreen BuildBuildingScreen(Scene& scene, SceneObject& root, SceneObject&
     EnsureRectNode(build).Stretch();
     BuildControl(scene, build, "PlaceObject", "Place", {-150.f, 200.f}, 150.f, Color{0.2f, 0.6f, 0.25f, 0.9f});
     BuildControl(scene, build, "ExitBuildMode", "Exit", {-300.f, 110.f}, 110.f, Color{0.16f, 0.18f, 0.2f, 0.85f});
+    TurnControl(scene, build, kTurnLeftButtonName, "<", {-225.f, 335.f}, -1.f);
+    TurnControl(scene, build, kTurnRightButtonName, ">", {-75.f, 335.f}, 1.f);
     build.SetActive(false);
     screen.buildButtons = &build;
 

@@ -17,6 +17,11 @@ namespace ew::content {
 inline constexpr const char* kBuildButtonsName = "BuildButtons";
 inline constexpr const char* kBuildingMenuName = "BuildingMenu";
 inline constexpr const char* kBuildingCloseButtonName = "BuildingCloseButton";
+// The build-mode turn buttons (the names of their on-screen buttons; objects are "<name> Button")
+// and the input axis they move, which the player's input reads into the builder's turn.
+inline constexpr const char* kTurnLeftButtonName = "TurnLeft";
+inline constexpr const char* kTurnRightButtonName = "TurnRight";
+inline constexpr const char* kRotateObjectAxis = "Rotate Object";
 
 struct BuildingScreen {
     game::BuildingMenu* menu = nullptr;

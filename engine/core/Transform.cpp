@@ -18,7 +18,17 @@ Vector3 SafeDivide(const Vector3& a, const Vector3& b) {
 }
 } // namespace
 
-void Transform::Moved() { m_Owner.GetScene().GetApp().NoteTransformMoved(); }
+void Transform::Moved() {
+    App& app = m_Owner.GetScene().GetApp();
+    app.NoteTransformMoved();
+    m_MovedAt = app.TransformVersion();
+}
+
+uint64_t Transform::LastMoved() const {
+    uint64_t latest = m_MovedAt;
+    for (const Transform* t = Parent(); t; t = t->Parent()) latest = std::max(latest, t->m_MovedAt);
+    return latest;
+}
 
 void Transform::SetLocalPosition(const Vector3& p) {
     m_LocalPosition = p;

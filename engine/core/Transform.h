@@ -3,6 +3,7 @@
 // (parent, ordered children) is held by the scene objects; Transform is the spatial view of it.
 #include "engine/math/MathTypes.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace ew {
@@ -69,6 +70,11 @@ public:
     // walks direct children one level at a time.
     Transform* Find(std::string_view name) const;
 
+    // The app's transform version when this transform or one of its parents last moved (0 if
+    // none ever did): a pose looked at since then is still the pose. MovedAt is this one's own.
+    uint64_t LastMoved() const;
+    uint64_t MovedAt() const { return m_MovedAt; }
+
 private:
     void Moved();
 
@@ -76,6 +82,7 @@ private:
     Vector3 m_LocalPosition{0.f};
     Quaternion m_LocalRotation{1.f, 0.f, 0.f, 0.f};
     Vector3 m_LocalScale{1.f};
+    uint64_t m_MovedAt = 0;
 };
 
 } // namespace ew

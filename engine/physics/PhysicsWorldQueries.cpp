@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace ew {
 
@@ -156,35 +157,6 @@ void FillHit(RaycastHit& hit, Collider* c, const Ray& ray, float distance, const
     hit.triangleIndex = triangle;
 }
 
-struct OverlapCollect final : btCollisionWorld::ContactResultCallback {
-    OverlapCollect(const btCollisionObject* probe_, const QueryFilter& filter_, bool stopAtFirst_)
-        : probe(probe_), filter(filter_), stopAtFirst(stopAtFirst_) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (stopAtFirst && !found.empty()) return false;
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (o == probe || std::find(skip.begin(), skip.end(), o) != skip.end()) return false;
-        auto* e = EntryOf(o);
-        return e && filter.Wants(*e);
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
-        if (cp.getDistance() > 1e-4f) return 0;
-        bool probeFirst = w0->getCollisionObject() == probe;
-        const btCollisionObject* other = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-        int index = probeFirst ? index1 : index0;
-        auto* e = EntryOf(other);
-        if (!e) return 0;
-        Collider* c = filter.Take(*e, e->kind == EntryKind::Body ? index : -1);
-        if (c && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
-        return 0;
-    }
-    const btCollisionObject* probe;
-    QueryFilter filter;
-    bool stopAtFirst;
-    std::vector<Collider*> found;
-    std::vector<const btCollisionObject*> skip; // already answered without Bullet
-};
-
 } // namespace
 
 bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask mask, QueryTriggers triggers) {
@@ -322,15 +294,99 @@ bool SphereTouchesTerrain(const PhysicsEntry& e, const Vector3& center, float ra
     return false;
 }
 
+// Contacts farther apart than this are not overlaps.
+constexpr float kOverlapSlack = 1e-4f;
+
+// A sphere against a lone box or sphere, answered as Bullet's narrowphase would answer it: a box
+// is its core (half extents less the margin) grown by the margin, so its edges are rounded by the
+// margin. None for the shapes left to Bullet.
+std::optional<bool> SphereTouchesShape(const PhysicsEntry& e, const Vector3& center, float radius) {
+    if (e.kind == EntryKind::Body || e.terrain) return std::nullopt;
+    const btCollisionShape* shape = e.object->getCollisionShape();
+    const btTransform& pose = e.object->getWorldTransform();
+    const btVector3 c = ToBt(center);
+    switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        const auto* box = static_cast<const btBoxShape*>(shape);
+        const btVector3 local = pose.invXform(c);
+        const btVector3& core = box->getImplicitShapeDimensions();
+        btVector3 outside(std::max(std::fabs(local.x()) - core.x(), btScalar(0)),
+                          std::max(std::fabs(local.y()) - core.y(), btScalar(0)),
+                          std::max(std::fabs(local.z()) - core.z(), btScalar(0)));
+        const float reach = radius + box->getMargin() + kOverlapSlack;
+        return outside.length2() <= reach * reach;
+    }
+    case SPHERE_SHAPE_PROXYTYPE: {
+        const float reach = radius + static_cast<const btSphereShape*>(shape)->getRadius() + kOverlapSlack;
+        return (pose.getOrigin() - c).length2() <= reach * reach;
+    }
+    default: return std::nullopt;
+    }
+}
+
+// Every collider that touches a probe shape, found by walking the broadphase once: triggers are
+// dropped on their proxy when the query leaves them out (most of a built-up world is socket
+// triggers, and reading their objects is what costs), a sphere probe answers lone boxes and
+// spheres itself, and Bullet's narrowphase takes the rest.
+struct OverlapCollect final : btBroadphaseAabbCallback, btCollisionWorld::ContactResultCallback {
+    struct SphereProbe {
+        Vector3 center;
+        float radius;
+    };
+
+    OverlapCollect(btCollisionWorld& world_, btCollisionObject& probe_, const QueryFilter& filter_, bool stopAtFirst_)
+        : world(world_), probe(probe_), filter(filter_), stopAtFirst(stopAtFirst_) {}
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (stopAtFirst && !found.empty()) return false;
+        if (!filter.triggers && proxy->m_collisionFilterGroup == detail::kTriggerGroup) return true;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o == &probe || std::find(skip.begin(), skip.end(), o) != skip.end()) return true;
+        auto* e = EntryOf(o);
+        if (!e || !filter.Wants(*e)) return true;
+        if (sphere) {
+            if (const std::optional<bool> touches = SphereTouchesShape(*e, sphere->center, sphere->radius)) {
+                // One proxy per entry: nothing found here is found twice.
+                if (Collider* c = *touches ? filter.Take(*e, -1) : nullptr) found.push_back(c);
+                return true;
+            }
+        }
+        world.contactPairTest(&probe, o, *this);
+        return true;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > kOverlapSlack) return 0;
+        bool probeFirst = w0->getCollisionObject() == &probe;
+        const btCollisionObject* other = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        int index = probeFirst ? index1 : index0;
+        auto* e = EntryOf(other);
+        if (!e) return 0;
+        Collider* c = filter.Take(*e, e->kind == EntryKind::Body ? index : -1);
+        if (c && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+        return 0;
+    }
+
+    btCollisionWorld& world;
+    btCollisionObject& probe;
+    QueryFilter filter;
+    bool stopAtFirst;
+    std::optional<SphereProbe> sphere;
+    std::vector<Collider*> found;
+    std::vector<const btCollisionObject*> skip; // already answered without Bullet
+};
+
 std::vector<Collider*> Overlap(PhysicsWorld::Impl& impl, btCollisionShape& shape, const Vector3& center,
                                const Quaternion& rotation, LayerMask mask, bool triggers, bool stopAtFirst) {
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(MakeTransform(center, rotation));
     const QueryFilter filter{mask, triggers};
-    OverlapCollect cb(&probe, filter, stopAtFirst);
+    OverlapCollect cb(impl.dynamics, probe, filter, stopAtFirst);
     if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
         float radius = static_cast<btSphereShape&>(shape).getRadius();
+        cb.sphere = OverlapCollect::SphereProbe{center, radius};
         for (PhysicsEntry* t : impl.terrains) {
             cb.skip.push_back(t->object.get());
             if (!filter.Wants(*t)) continue;
@@ -338,7 +394,9 @@ std::vector<Collider*> Overlap(PhysicsWorld::Impl& impl, btCollisionShape& shape
             if (stopAtFirst && !cb.found.empty()) return cb.found;
         }
     }
-    impl.dynamics.contactTest(&probe, cb);
+    btVector3 lo, hi;
+    shape.getAabb(probe.getWorldTransform(), lo, hi);
+    impl.broadphase.aabbTest(lo, hi, cb);
     std::sort(cb.found.begin(), cb.found.end(), [](Collider* a, Collider* b) { return a->Order() < b->Order(); });
     return cb.found;
 }

@@ -37,6 +37,7 @@ void PhysicsWorld::Register(Collider& c) {
                                                              : EntryKind::Static;
     PhysicsEntry& e = m_Impl->NewEntry(kind);
     e.collider = &c;
+    e.transform = &c.GetTransform();
     e.body = body;
     e.object = std::make_unique<btCollisionObject>();
     e.object->setUserPointer(&e);
@@ -121,6 +122,7 @@ void PhysicsWorld::Register(RigidBody& body) {
     body.m_World = this;
     PhysicsEntry& e = m_Impl->NewEntry(EntryKind::Body);
     e.body = &body;
+    e.transform = &body.GetTransform();
     e.shape = std::make_unique<btCompoundShape>();
     e.emptyShape = std::make_unique<btEmptyShape>();
     btRigidBody::btRigidBodyConstructionInfo info(body.Mass(), nullptr, e.emptyShape.get());

@@ -14,7 +14,6 @@ using detail::AbsScale;
 using detail::EntryKind;
 using detail::MakeTransform;
 using detail::MaxComponent;
-using detail::OwnerOf;
 using detail::PhysicsEntry;
 using detail::PoseMatrix;
 using detail::SamePose;
@@ -113,6 +112,7 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::BuildShape(Collider& c, co
 void PhysicsWorld::Impl::PlaceStandalone(PhysicsEntry& e) {
     Collider& c = *e.collider;
     Transform& t = c.GetTransform();
+    e.poseVersion = world.m_App.TransformVersion();
     e.position = t.Position();
     e.rotation = t.Rotation();
     e.scale = t.LossyScale();
@@ -142,6 +142,7 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsEntry& e) {
     e.meshVertices.clear();
     e.meshIndices.clear();
     Transform& bt = static_cast<Component*>(e.body)->GetTransform();
+    e.poseVersion = world.m_App.TransformVersion();
     e.position = bt.Position();
     e.rotation = bt.Rotation();
     e.scale = bt.LossyScale();
@@ -214,10 +215,26 @@ void PhysicsWorld::Impl::Sync() {
         if (data && data->HeightVersion() != e->terrainVersion) world.Rebuild(*collider);
     }
     if (version == syncedVersion) return;
+    // Most of the world stands still while something else moves: only transforms moved since
+    // their pose was read are looked at again. Siblings come in a row (a piece's sockets), so
+    // the last parent's answer is kept.
+    const Transform* lastParent = nullptr;
+    uint64_t lastParentMoved = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         PhysicsEntry& e = *entries[i];
-        SceneObject& owner = OwnerOf(e);
-        Transform& t = owner.GetTransform();
+        Transform& t = *e.transform;
+        uint64_t moved = t.MovedAt();
+        if (const Transform* parent = t.Parent()) {
+            if (parent != lastParent) {
+                lastParent = parent;
+                lastParentMoved = parent->LastMoved();
+            }
+            moved = std::max(moved, lastParentMoved);
+        }
+        if (e.kind == EntryKind::Body)
+            for (Collider* child : e.children) moved = std::max(moved, child->GetTransform().LastMoved());
+        if (moved <= e.poseVersion) continue;
+        e.poseVersion = version;
         Vector3 p = t.Position();
         Quaternion q = t.Rotation();
         Vector3 s = t.LossyScale();

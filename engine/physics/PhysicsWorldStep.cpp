@@ -33,6 +33,7 @@ void PhysicsWorld::Simulate(float deltaSeconds) {
         Transform& t = static_cast<Component*>(e.body)->GetTransform();
         e.position = t.Position();
         e.rotation = t.Rotation();
+        e.poseVersion = m_App.TransformVersion();
         if (e.position != p || e.rotation != q) {
             // The transform rounds differently under a parent: hold Bullet to what it stores.
             btTransform held = MakeTransform(e.position, e.rotation);

@@ -128,7 +128,7 @@ void BuildingHelpers::LookForSnaps() {
         const Vector3 pieceScale = pieceNode.LossyScale();
         for (const Ref<Socket>& ref : piece->Sockets()) {
             Socket* socket = ref.Get();
-            if (!socket || !socket->SupportsPiece(*previewPiece)) continue;
+            if (!socket) continue;
             const Transform& node = socket->GetTransform();
             const Vector3 at = node.Parent() == &pieceNode
                                    ? piecePosition + pieceRotation * (pieceScale * node.LocalPosition())
@@ -138,7 +138,8 @@ void BuildingHelpers::LookForSnaps() {
             const float length = std::sqrt(LengthSquared(toSocket));
             if (length <= 0.f) continue;
             const float cosine = glm::dot(aim, toSocket) / length;
-            if (cosine > bestCos) {
+            // The names last: most sockets are out of the aim.
+            if (cosine > bestCos && socket->SupportsPiece(*previewPiece)) {
                 best = socket;
                 bestCos = cosine;
             }

@@ -13,6 +13,7 @@
 #include "game/frontend/MessageDisplayer.h"
 #include "game/items/ItemContainer.h"
 #include "game/items/SavableItem.h"
+#include "game/player/CameraShake.h"
 
 #include <fmt/format.h>
 
@@ -132,10 +133,11 @@ bool PlayerBuilder::Try_RotateObject(float& rotationSign) {
     return true;
 }
 
-void PlayerBuilder::PlayBuildSound() {
+void PlayerBuilder::PlayPlacementFeedback() {
     BuildingHelpers* helpers = m_BuildingHelpers.Get();
     if (BuildingPiece* preview = helpers ? helpers->m_CurrentPreviewPiece.Get() : nullptr)
         preview->m_BuildAudio.Play(ItemSelectionMethod::RandomlyButExcludeLast, m_AudioSource.Get(), 1.f);
+    if (CameraShake* shake = m_PlaceShake.Get()) shake->Shake(1.f);
 }
 
 bool PlayerBuilder::CanAfford(const BuildingPiece& piece) {
@@ -164,7 +166,7 @@ bool PlayerBuilder::Try_Place() {
         // The item is the piece: placed here, once, before one of it is used up.
         const std::shared_ptr<SavableItem> item = hub->EquippedItem.Get();
         helpers->PlacePiece();
-        PlayBuildSound();
+        PlayPlacementFeedback();
         if (item->CurrentInStack() < 2) hub->DestroyEquippedItem.Try();
         else item->SetCurrentInStack(item->CurrentInStack() - 1);
         return true;
@@ -172,7 +174,7 @@ bool PlayerBuilder::Try_Place() {
     if (!Equipped(kAllowsBuilding)) return false;
     const BuildingPiece* piece = helpers->m_CurrentPrefab.Get();
     if (!piece || !CanAfford(*piece)) return false;
-    PlayBuildSound();
+    PlayPlacementFeedback();
     if (ItemContainer* inventory = m_InventoryContainer.Get())
         for (const RequiredItem& required : piece->m_RequiredItems) inventory->RemoveItems(required.m_Name, required.m_Amount);
     m_PaidForPiece = true;

@@ -17,6 +17,7 @@ namespace ew::game {
 
 class BuildingHelpers;
 class BuildingPiece;
+class CameraShake;
 class ItemContainer;
 class PlayerEventHandler;
 class SavableItem;
@@ -30,6 +31,7 @@ public:
     Ref<BuildingHelpers> m_BuildingHelpers;
     float m_RotationSpeed = 120.f; // degrees per call
     Ref<AudioSource> m_AudioSource;
+    Ref<CameraShake> m_PlaceShake; // shaken with scale 1 on placement
     Ref<PlayerEventHandler> m_Player;
     Ref<ItemContainer> m_InventoryContainer;
     Ref<BuildingPiece> m_SelectedPiece;
@@ -52,7 +54,8 @@ private:
     bool Equipped(const char* property) const;
     // True when the inventory holds every required item of the piece; else tells the player.
     bool CanAfford(const BuildingPiece& piece);
-    void PlayBuildSound();
+    // The build sound and the camera's shake of a placement.
+    void PlayPlacementFeedback();
 
     // Set by a building plan's place attempt that paid: its success places the piece once.
     bool m_PaidForPiece = false;

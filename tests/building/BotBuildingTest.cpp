@@ -3,6 +3,7 @@
 #include "content/bot/BotBuilding.h"
 #include "content/bot/BotFighting.h"
 #include "content/bot/PlayerBot.h"
+#include "game/building/BuildingHelpers.h"
 #include "game/building/PlacementTally.h"
 #include "game/core/GUIController.h"
 #include "game/core/MonoSingleton.h"
@@ -36,6 +37,12 @@ TEST_P(BotBuilding, BuildsAFoundationAndAWallThroughTheMaster) {
     ASSERT_TRUE(s.StepUntil([&] { return builder->CurrentStep() == content::BotBuilding::Step::Done; }, 60.f));
     EXPECT_EQ(builder->GaveUp(), "");
     EXPECT_EQ(builder->Built(), 2);
+    // Its one tap on the turn button turned the foundation a step; only the master's own
+    // placements take the turn back.
+    EXPECT_EQ(builder->Turns(), 1);
+    auto* helpers = game::MonoSingleton<game::BuildingHelpers>::Instance(s.Device(1));
+    ASSERT_NE(helpers, nullptr);
+    EXPECT_FLOAT_EQ(helpers->m_RotationOffset, 120.f);
     EXPECT_EQ(game::PlacementTally::Of(s.Device(1)).placed, 2);
     EXPECT_EQ(game::PlacementTally::Of(s.Device(0)).placed, 0);
     s.room.Settle();

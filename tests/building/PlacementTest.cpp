@@ -1,6 +1,7 @@
 // Placing: the master creates every piece once for the room, the builder pays once, a placeable
 // is used up one per piece, and the master refuses what no client of this game would send.
 #include "BuildingFixture.h"
+#include "engine/audio/RecordingAudioBackend.h"
 
 #include <cmath>
 #include <limits>
@@ -96,6 +97,7 @@ TEST(BuildingPlacement, ThePlanPaysOnceAndListsEveryMaterialItLacks) {
 TEST(BuildingPlacement, AStackOfThreeBoxesMakesThreeBoxesOnePerPress) {
     BuildingRoom room(2);
     Builder& b = room[1];
+    const RecordingAudioBackend* heard[] = {&InstallRecordingAudio(*room[0].app), &InstallRecordingAudio(*b.app)};
     b.Hold("Storage Box", 3);
     for (int press = 1; press <= 3; ++press) {
         // A fresh spot each time, clear of the boxes before.
@@ -113,6 +115,30 @@ TEST(BuildingPlacement, AStackOfThreeBoxesMakesThreeBoxesOnePerPress) {
     EXPECT_EQ(b.Container("Hotbar")->GetItemCount("Storage Box"), 0);
     EXPECT_EQ(b.Preview(), nullptr);
     EXPECT_EQ(game::PlacementTally::Of(*b.app).placed, 3);
+    // Each box was set down with a knock, heard by the one who placed it.
+    auto knocks = [&](std::size_t device) {
+        int n = 0;
+        for (const auto& r : heard[device]->Starts())
+            if (r.clip.starts_with("Building/Place ")) ++n;
+        return n;
+    };
+    EXPECT_EQ(knocks(1), 3);
+    EXPECT_EQ(knocks(0), 0);
+}
+
+TEST(BuildingPlacement, APlacementShakesTheCameraBriefly) {
+    BuildingRoom room;
+    Builder& b = room[0];
+    b.Give("Wood", 6);
+    b.StandAndLookAt({0.f, 0.f, -4.f}, {0.f, 0.f, 0.f});
+    ChoosePlanPiece(b, "Foundation");
+    room.Step();
+    const Quaternion rest = b.camera->GetTransform().LocalRotation();
+    ASSERT_TRUE(b.hub->PlaceObject.Try());
+    room.Step(3);
+    EXPECT_GT(Angle(rest, b.camera->GetTransform().LocalRotation()), 0.05f) << "shaking";
+    room.room.StepSeconds(0.5f);
+    EXPECT_EQ(b.camera->GetTransform().LocalRotation(), rest) << "back at rest";
 }
 
 TEST(BuildingPlacement, TheMasterRefusesAForgedRequest) {

@@ -64,6 +64,51 @@ TEST(PhysicsOverlap, BoxIsOrientedAndHonoursMasksAndTriggers) {
               (V{"East", "North", "Socket"}));
 }
 
+TEST(PhysicsOverlap, SphereSeesTurnedScaledBoxesThatMoveWithTheirParents) {
+    // A crate two levels down: the middle node turns it a quarter and doubles it, so it spans
+    // x -1..1, y -1..1, z -2..2; a trigger sits on its top.
+    PhysicsScene s;
+    SceneObject& grand = s.Object("Grand", {0.f, 0.f, 0.f});
+    SceneObject& middle = s.scene().CreateObject("Middle", &grand);
+    middle.GetTransform().SetLocalRotation(Euler(0.f, 90.f, 0.f));
+    middle.GetTransform().SetLocalScale(Vector3(2.f));
+    SceneObject& crate = s.scene().CreateObject("Crate", &middle);
+    crate.AddComponent<BoxCollider>().SetSize({2.f, 1.f, 1.f});
+    SceneObject& top = s.scene().CreateObject("Top", &crate);
+    top.GetTransform().SetLocalPosition({0.f, 0.5f, 0.f});
+    auto& trigger = top.AddComponent<SphereCollider>();
+    trigger.SetRadius(0.1f);
+    trigger.SetTrigger(true);
+
+    const float kDiagonal = 0.57735f; // 1 / sqrt(3)
+    struct Case {
+        const char* name;
+        Vector3 center; // of a sphere of radius 0.5, before the crate moves
+        bool touches;
+    } cases[] = {
+        {"in front of the long side", {0.f, 0.f, 2.45f}, true},
+        {"clear of the long side", {0.f, 0.f, 2.55f}, false},
+        {"beside the short side", {1.45f, 0.f, 0.f}, true},
+        {"clear of the short side, which was long before the turn", {1.55f, 0.f, 0.f}, false},
+        {"off a corner", Vector3(1.f, 1.f, 2.f) + Vector3(0.45f * kDiagonal), true},
+        {"farther off a corner", Vector3(1.f, 1.f, 2.f) + Vector3(0.55f * kDiagonal), false},
+    };
+    const Vector3 moves[] = {Vector3(0.f), Vector3(10.f, 0.f, -4.f)};
+    for (const Vector3& move : moves) {
+        // Only the top node moves: what stands below it must follow.
+        grand.GetTransform().SetPosition(move);
+        for (const Case& c : cases)
+            EXPECT_EQ(!s.world.OverlapSphere(c.center + move, 0.5f, kAllLayers, QueryTriggers::Ignore).empty(), c.touches)
+                << c.name << " after a move of " << move.x;
+        EXPECT_TRUE(s.world.OverlapSphere(Vector3(0.f), 0.5f, kAllLayers, QueryTriggers::Ignore).empty() ==
+                    (move != Vector3(0.f)))
+            << "the crate left its old place";
+        EXPECT_EQ(Names(s.world.OverlapSphere(move + Vector3(0.f, 1.3f, 0.f), 0.25f, kAllLayers, QueryTriggers::Collide)),
+                  V{"Top"})
+            << "the trigger came along";
+    }
+}
+
 TEST(PhysicsOverlap, OrderIsTheSameOnEveryDeviceAndFollowsReentry) {
     auto build = [](PhysicsScene& s) {
         for (int i = 0; i < 12; ++i)

@@ -14,6 +14,7 @@ class Collider;
 class RigidBody;
 class CharacterController;
 class SceneObject;
+class Transform;
 } // namespace ew
 
 namespace ew::detail {
@@ -36,6 +37,7 @@ struct PhysicsEntry {
     std::unique_ptr<btCollisionObject> object; // a btRigidBody for bodies
     std::unique_ptr<btCollisionShape> shape;   // the object's shape (a compound for bodies)
     std::unique_ptr<btCollisionShape> emptyShape;
+    Transform* transform = nullptr; // the one the entry follows (see OwnerOf), kept for the sync
     Collider* collider = nullptr; // Static, Trigger, Controller
     RigidBody* body = nullptr;    // Body; for a Trigger the body it belongs to
     std::vector<Collider*> children;                          // Body: compound child -> collider
@@ -50,7 +52,9 @@ struct PhysicsEntry {
     Vector2 heightCell{0.f};
     Vector3 heightSize{0.f};
     uint64_t terrainVersion = 0;
-    // The pose last given to Bullet.
+    // The pose last given to Bullet, and the app's transform version when it was read: a transform
+    // that has not moved since needs no look.
+    uint64_t poseVersion = 0;
     Vector3 position{0.f};
     Quaternion rotation{1.f, 0.f, 0.f, 0.f};
     Vector3 scale{1.f};

@@ -24,6 +24,10 @@ namespace ew::detail {
 inline constexpr float kLongestRay = 4000.f;
 // Solid contacts closer than this count as touching.
 inline constexpr float kTouchDistance = 0.01f;
+// Collision filter groups of the broadphase proxies (pairing goes by the world's own filter, so
+// the groups are free): a query that leaves triggers out drops them on the proxy.
+inline constexpr int kSolidGroup = 1;
+inline constexpr int kTriggerGroup = 2;
 
 inline PhysicsEntry* EntryOf(const btCollisionObject* object) {
     return object ? static_cast<PhysicsEntry*>(object->getUserPointer()) : nullptr;
@@ -141,8 +145,8 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
 
     void AddToWorld(PhysicsEntry& e) {
         if (e.inWorld) return;
-        if (e.kind == EntryKind::Body) dynamics.addRigidBody(e.Rigid(), 1, -1);
-        else dynamics.addCollisionObject(e.object.get(), 1, -1);
+        if (e.kind == EntryKind::Body) dynamics.addRigidBody(e.Rigid(), detail::kSolidGroup, -1);
+        else dynamics.addCollisionObject(e.object.get(), e.IsTrigger() ? detail::kTriggerGroup : detail::kSolidGroup, -1);
         e.inWorld = true;
     }
     void RemoveFromWorld(PhysicsEntry& e) {
