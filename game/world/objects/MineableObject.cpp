@@ -20,15 +20,15 @@ constexpr float kMessageLineHeight = 16.f;
 } // namespace
 
 void MineableObject::OnToolHit(const std::vector<ToolPurpose>& toolPurposes, float damage, float efficiency) {
-    if (GetObject().IsDestroyRequested()) return;
+    if (m_Gone) return;
     if (std::find(toolPurposes.begin(), toolPurposes.end(), m_RequiredToolPurpose) == toolPurposes.end()) return;
     ReceiveDamage(damage);
     if (!m_Loot.empty()) GiveLootToPlayer(efficiency);
 }
 
 void MineableObject::ReceiveDamage(float damage) {
-    // Already broken this frame: it is on its way out.
-    if (GetObject().IsDestroyRequested()) return;
+    // Already broken: it is on its way out.
+    if (m_Gone) return;
     m_CurrentHealth -= (1.f - m_Resistance) * damage;
     if (m_CurrentHealth < std::numeric_limits<float>::min()) DestroyObject();
 }
@@ -80,12 +80,14 @@ void MineableObject::CreateDestroyedObject() {
 }
 
 void MineableObject::DestroyObject() {
+    if (m_Gone) return;
     CreateDestroyedObject();
     DestroyObjectRPC();
     Destroyed.Send();
 }
 
 void MineableObject::DestroyObjectRPC() {
+    m_Gone = true;
     if (!GetObject().IsDestroyRequested()) GetApp().Destroy(GetObject());
 }
 

@@ -34,6 +34,8 @@ public:
     float m_CurrentHealth = 100.f;
 
     float Health() const { return m_CurrentHealth; }
+    // Broken or felled here, or removed for another player: it takes no more hits.
+    bool IsGone() const { return m_Gone; }
 
     // A tool's melee hit: only a tool with the required purpose damages it and gets loot.
     void OnToolHit(const std::vector<ToolPurpose>& toolPurposes, float damage, float efficiency) override;
@@ -48,6 +50,8 @@ public:
 protected:
     // The remains, owned by this device, where the object stood.
     void CreateDestroyedObject();
+
+    bool m_Gone = false;
 };
 
 // A tree: the base behaviour as it stands.

@@ -11,6 +11,8 @@ void MineableStone::SetRock(int i, RocksManager& manager) {
 }
 
 void MineableStone::DestroyObject() {
+    if (m_Gone) return;
+    m_Gone = true;
     CreateDestroyedObject();
     if (RocksManager* manager = rocksManager.Get()) manager->DestroyRock(index);
     else DestroyObjectRPC();

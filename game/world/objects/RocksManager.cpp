@@ -23,8 +23,11 @@ void RocksManager::Awake() {
 
 bool RocksManager::RemoveLocally(int index) {
     if (index < 0 || index >= static_cast<int>(stones.size())) return false;
-    if (SceneObject* rock = stones[static_cast<std::size_t>(index)].Get(); rock && !rock->IsDestroyRequested())
-        GetApp().Destroy(*rock);
+    SceneObject* rock = stones[static_cast<std::size_t>(index)].Get();
+    if (!rock || rock->IsDestroyRequested()) return true;
+    // No more hits on it for the rest of this frame.
+    if (auto* stone = rock->GetComponentInChildren<MineableStone>(true)) stone->DestroyObjectRPC();
+    GetApp().Destroy(*rock);
     return true;
 }
 
