@@ -210,6 +210,8 @@ void BuildLamp(Scene& scene, SceneObject& parent, const Vector3& at, std::int32_
     light.SetColor(Color{1.f, 0.78f, 0.45f});
     light.SetIntensity(1.6f);
     light.SetRange(14.f);
+    // Out until the lamp says otherwise.
+    light.SetEnabled(false);
     lantern.AddComponent<LampGlow>().m_Light = Ref<Light>(light);
     auto& lamp = post.AddComponent<game::Lamp>();
     lamp.m_Mode = game::Lamp::Mode::Both;

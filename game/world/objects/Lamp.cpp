@@ -84,6 +84,9 @@ void Lamp::AskStateRPC(const net::MessageInfo& info) {
 void Lamp::SetLight(bool on) {
     Light* light = m_Light.Get();
     if (!light) return;
+    // The switch clicks when it moves: a lamp already as it should be stays quiet, so the map's
+    // lamps do not all click as the scene opens.
+    if (light->Enabled() == on) return;
     light->SetEnabled(on);
     m_ToggleAudio.Play(ItemSelectionMethod::RandomlyButExcludeLast, m_AudioSource.Get(), 1.f);
 }
