@@ -1,6 +1,7 @@
 // Items lying in the world: taken by the first player, with what they carried, gone for everybody.
 #include "content/scenes/GameContent.h"
 #include "content/screens/InventoryScreen.h"
+#include "content/weapons/HeldItems.h"
 #include "content/world/WorldObjects.h"
 #include "engine/core/Core.h"
 #include "engine/render/Camera.h"
@@ -31,6 +32,8 @@ public:
     PickupTest() : room(3) {
         for (std::size_t i = 0; i < room.Size(); ++i) {
             App& app = room[i].app;
+            // As the game does: the arrows' and spears' own templates first.
+            content::RegisterProjectileTemplates(app);
             content::RegisterWorldObjectTemplates(app);
             Scene& scene = app.Scenes().ActiveScene();
             SceneObject& camera = scene.CreateObject("Camera");
@@ -202,6 +205,22 @@ TEST_F(PickupTest, RemainsWithoutDropDataHoldTheirDefaultItem) {
     Pickups(2)[0]->OnInteract(*hubs[2]);
     room.Settle();
     EXPECT_EQ(Inventory(2).GetItemCount("Wood"), 5);
+    EXPECT_TRUE(Pickups(0).empty());
+}
+
+TEST_F(PickupTest, DroppedArrowsAndAThrownSpearCanBeTakenAgain) {
+    Drop(0, Make(0, "Arrow", 12));
+    ASSERT_EQ(Pickups(1).size(), 1u);
+    Pickups(1)[0]->OnInteract(*hubs[1]);
+    room.Settle();
+    EXPECT_EQ(Inventory(1).GetItemCount("Arrow"), 12);
+    // A launched spear carries no drop data: it is one spear.
+    room[0].net.Instantiate("Pickups/Stone Spear", Vector3(0.f, 5.f, 0.f), IdentityRotation());
+    room.Settle();
+    ASSERT_EQ(Pickups(2).size(), 1u);
+    Pickups(2)[0]->OnInteract(*hubs[2]);
+    room.Settle();
+    EXPECT_EQ(Inventory(2).GetItemCount("Stone Spear"), 1);
     EXPECT_TRUE(Pickups(0).empty());
 }
 
