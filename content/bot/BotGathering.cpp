@@ -104,17 +104,21 @@ SceneObject* BotGathering::ChooseTarget(const Vector3& from) {
     return best;
 }
 
-void BotGathering::Steer(const Vector3& aimAt, const Vector3& standBy, float stopAt) {
+void BotGathering::Steer(const Bounds& bounds, bool onTheGround) {
     const game::PlayerEventHandler* player = game::GameStatics::Of(GetApp()).LocalPlayer.Get();
     const Camera* camera = Camera::Main(GetApp().Scenes().ActiveScene());
     if (!player || !camera) return;
     const Vector3 eye = camera->GetTransform().Position();
-    const Vector3 toAim = aimAt - eye;
-    const float wantedPitch = std::atan2(-toAim.y, std::max(Level(toAim), 0.1f)) * kDegrees;
+    // The point of the block nearest the eyes: its top for a thing on the ground, chest high on a trunk.
+    Vector3 aim = glm::clamp(eye, bounds.Min(), bounds.Max());
+    aim.y = onTheGround ? bounds.Max().y : std::clamp(eye.y - 0.4f, bounds.Min().y, bounds.Max().y);
+    const Vector3 toAim = aim - eye;
+    const float distance = Level(toAim);
+    const float wantedPitch = std::atan2(-toAim.y, std::max(distance, 0.1f)) * kDegrees;
     Vector3 look = player->LookDirection.Get();
     const float pitch = std::asin(std::clamp(-look.y, -1.f, 1.f)) * kDegrees;
-    Vector3 to = standBy - eye;
-    const float distance = Level(to);
+    // Right over it, the way to turn comes from its middle.
+    Vector3 to = distance > 0.25f ? toAim : bounds.center - eye;
     look.y = to.y = 0.f;
     if (glm::length(look) < 1e-3f || glm::length(to) < 1e-3f) return;
     look = glm::normalize(look);
@@ -125,8 +129,9 @@ void BotGathering::Steer(const Vector3& aimAt, const Vector3& standBy, float sto
     approach.turn = std::clamp(off * kTurnGain, -kMaxTurn, kMaxTurn);
     // Dragging up looks down.
     approach.tilt = std::clamp((pitch - wantedPitch) * kTurnGain, -kMaxTurn, kMaxTurn);
+    const float stopAt = onTheGround ? 0.5f : 0.6f;
     const bool ahead = std::fabs(off) < 30.f;
-    approach.stick = Vector2(0.f, ahead && distance > stopAt ? 0.7f : (distance < stopAt - 0.5f ? -0.5f : 0.f));
+    approach.stick = Vector2(0.f, ahead && distance > stopAt ? 0.6f : (distance < 0.15f ? -0.4f : 0.f));
     m_Steering = approach;
 }
 
@@ -167,14 +172,8 @@ void BotGathering::Update() {
         }
         return;
     }
-    // A trunk is aimed at chest high; a thing on the ground where it lies. Stop within reach of it.
     const Collider* collider = target->GetComponentInChildren<Collider>();
-    const Bounds bounds = collider ? collider->WorldBounds() : Bounds(target->GetTransform().Position(), Vector3(0.6f));
-    const Vector3 centre = bounds.center;
-    const float size = std::max(bounds.extents.x, bounds.extents.z);
-    Vector3 aim = centre;
-    if (!m_TargetIsPickup) aim.y = std::min(centre.y, at.y + 1.2f);
-    Steer(aim, centre, size + (m_TargetIsPickup ? 0.6f : 0.9f));
+    Steer(collider ? collider->WorldBounds() : Bounds(target->GetTransform().Position(), Vector3(0.5f)), m_TargetIsPickup);
 }
 
 BotGathering& StartBotGathering(PlayerBot& bot) {

@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/MathTypes.h"
+#include "engine/math/Shapes.h"
 
 #include <optional>
 
@@ -32,7 +33,8 @@ private:
     bool Yielding() const;
     // The nearest pickup with something in it, else the nearest object the held tool works.
     SceneObject* ChooseTarget(const Vector3& from);
-    void Steer(const Vector3& aimAt, const Vector3& standBy, float stopAt);
+    // Walks up to the block and looks at its nearest point.
+    void Steer(const Bounds& bounds, bool onTheGround);
     void Tap(const std::string& button);
     void Lift();
 
