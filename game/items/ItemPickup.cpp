@@ -111,7 +111,7 @@ void ItemPickup::RemoveForEverybody() {
     net::NetworkView* view = GetComponentInParent<net::NetworkView>(true);
     net::NetworkService* network = Network();
     if (!view || !view->IsNetworkInstantiated() || !network) {
-        // Only on this device: nobody else has it.
+        // Not made through the room service (or no room): it can only go here.
         m_RemovalAsked = true;
         GetApp().Destroy(view ? view->GetObject() : GetObject());
         return;
