@@ -6,8 +6,10 @@
 #include "apps/emberwild/DataFolder.h"
 #include "apps/emberwild/EmbeddedRoomService.h"
 #include "content/bot/BotFighting.h"
+#include "content/bot/BotGathering.h"
 #include "content/bot/BotMenu.h"
 #include "content/bot/FightTally.h"
+#include "content/bot/GatherTally.h"
 #include "content/bot/LifeTally.h"
 #include "content/bot/PlayerBot.h"
 #include "content/bot/PlayerTally.h"
@@ -368,11 +370,13 @@ int main(int argc, char** argv) {
     ew::content::LifeTally& life = ew::content::StartLifeTally(app);
     ew::content::FightTally& fights = ew::content::StartFightTally(app);
     ew::content::CreatureTally& creatures = ew::content::StartCreatureTally(app);
+    ew::content::GatherTally& gathers = ew::content::StartGatherTally(app);
     const uint32_t botSeed = static_cast<uint32_t>(app.GetRandom().NextBits());
     // The bot plays through the controls and fights with what it starts with.
     auto startBot = [&] {
         ew::content::PlayerBot& started = ew::content::StartPlayerBot(app, botSeed);
         ew::content::StartBotFighting(started);
+        ew::content::StartBotGathering(started);
         return &started;
     };
     ew::content::PlayerBot* playerBot = bot ? startBot() : nullptr;
@@ -417,6 +421,7 @@ int main(int argc, char** argv) {
             fmt::format(" placed={}", ew::game::PlacementTally::Of(app).placed) +
             fmt::format(" swings={} hits={}", fights.Swings(), fights.Hits()) +
             fmt::format(" creatures_seen={}", creatures.Seen()) +
+            fmt::format(" gathered={} picked_up={}", gathers.Gathered(), gathers.PickedUp()) +
             fmt::format(" items={} spawn={}", carried, spawn.empty() ? "none" : spawn));
         return entered || byHand ? 0 : 1;
     };

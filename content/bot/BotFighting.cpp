@@ -147,10 +147,12 @@ void BotFighting::Seek() {
     // The point of the rock's block nearest the eyes; the bot stops short of the block.
     const Camera* camera = Camera::Main(GetApp().Scenes().ActiveScene());
     const Vector3 eye = camera ? camera->GetTransform().Position() : at;
-    const Transform& node = nearest->GetTransform();
+    const auto* box = nearest->GetComponentInChildren<BoxCollider>();
+    // The block sits on the rock's stone, below the rock's own node.
+    const Transform& node = box ? box->GetTransform() : nearest->GetTransform();
     Vector3 target = node.Position();
     float stopAt = 1.f;
-    if (const auto* box = nearest->GetComponent<BoxCollider>()) {
+    if (box) {
         const Vector3 half = box->Size() * 0.5f;
         target = node.TransformPoint(glm::clamp(node.InverseTransformPoint(eye), box->Center() - half, box->Center() + half));
         // Its corner, however it is turned: near enough to reach, never on top of it.

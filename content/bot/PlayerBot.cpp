@@ -2,6 +2,7 @@
 
 #include "content/bot/BotBuilding.h"
 #include "content/bot/BotFighting.h"
+#include "content/bot/BotGathering.h"
 #include "content/bot/BotStations.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
@@ -97,6 +98,11 @@ void PlayerBot::Update() {
 
     if (const BotFighting* fighting = m_Fighting.Get())
         if (const auto steering = fighting->Steering()) {
+            FollowSteering(steering->stick, Vector2(steering->turn, steering->tilt), dt);
+            return;
+        }
+    if (const BotGathering* gathering = m_Gathering.Get())
+        if (const auto steering = gathering->Steering()) {
             FollowSteering(steering->stick, Vector2(steering->turn, steering->tilt), dt);
             return;
         }
@@ -234,6 +240,7 @@ bool PlayerBot::TapHotbarSlot() {
 }
 
 void PlayerBot::SetFighting(BotFighting& fighting) { m_Fighting = Ref<BotFighting>(fighting); }
+void PlayerBot::SetGathering(BotGathering& gathering) { m_Gathering = Ref<BotGathering>(gathering); }
 
 void PlayerBot::FollowSteering(const Vector2& stick, const Vector2& drag, float dt) {
     Up(m_RunFinger);

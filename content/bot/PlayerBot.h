@@ -22,6 +22,7 @@ class App;
 namespace ew::content {
 
 class BotFighting;
+class BotGathering;
 
 class PlayerBot final : public Component {
 public:
@@ -41,6 +42,8 @@ public:
     void SetSeed(std::uint32_t seed) { m_Random.SetSeed(seed); }
     // Its fighting half, which may steer it toward something to hit.
     void SetFighting(BotFighting& fighting);
+    // Its gathering half, which steers it while the fighting half does not.
+    void SetGathering(BotGathering& gathering);
     const Tally& Done() const { return m_Tally; }
     // Playing: the device has a local player and its controls are on screen.
     bool IsPlaying() const { return m_Playing; }
@@ -94,6 +97,7 @@ private:
     Finger m_RunFinger{10};
     int m_ButtonFrames = 0; // frames the button finger has been down
     Ref<BotFighting> m_Fighting;
+    Ref<BotGathering> m_Gathering;
     Vector2 m_LookDragStart{0.f};
 };
 

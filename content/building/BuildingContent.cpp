@@ -2,6 +2,7 @@
 
 #include "content/audio/Synth.h"
 #include "content/building/StationPieces.h"
+#include "content/world/WorldObjects.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
 #include "engine/math/Rotation.h"
@@ -168,8 +169,8 @@ std::vector<PieceData> MakePieceTable() {
                                {{Vector3(-1.05f, 1.5f, 0.f), Vector3(0.9f, 3.f, 0.2f)},
                                 {Vector3(1.05f, 1.5f, 0.f), Vector3(0.9f, 3.f, 0.2f)},
                                 {Vector3(0.f, 2.6f, 0.f), Vector3(1.2f, 0.8f, 0.2f)}});
-        // The door leaf stands ajar: the way through stays open.
-        p.models.push_back({"Primitive/Cube", {0.55f, 1.1f, -0.45f}, {0.f, -70.f, 0.f}, {1.15f, 2.2f, 0.06f}, kPlank});
+        // A placed doorway gets its leaf, which every player opens and shuts.
+        p.placedExtras = BuildDoorLeaf;
         p.cost = {{"Wood", 4}, {"Nails", 2}};
         pieces.push_back(std::move(p));
     }
@@ -336,8 +337,9 @@ void BuildPiece(SceneObject& root, const PieceData& data, bool placed) {
         socket.m_PieceOffsets = s.offsets;
         socket.m_Radius = 0.5f;
     }
-    if (placed) AddPieceVitals(root);
     if (placed && data.placedExtras) data.placedExtras(root);
+    // After the extras, so a door's leaf is a body part like the frame.
+    if (placed) AddPieceVitals(root);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "content/scenes/MapScene.h"
 #include "content/scenes/MenuScene.h"
 #include "content/weapons/HeldItems.h"
+#include "content/world/WorldObjects.h"
 #include "engine/core/Core.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/core/RemoteProcedures.h"
@@ -44,6 +45,7 @@ void RegisterGameContent(App& app) {
     app.Scenes().Register(kOfflineSceneIndex, kOfflineSceneName, [](Scene& scene) { BuildOfflineScene(scene); });
     app.Templates().Register(kPlayerTemplate, [](SceneObject& root) { BuildPlayer(root); });
     RegisterProjectileTemplates(app);
+    RegisterWorldObjectTemplates(app);
     RegisterCreatureTemplates(app);
     if (auto* network = app.Service<net::NetworkService>()) {
         network->SetProcedures(game::RemoteProcedureTable());

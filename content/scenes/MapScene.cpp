@@ -14,6 +14,7 @@
 #include "content/screens/InventoryScreen.h"
 #include "content/screens/PlayersScreen.h"
 #include "content/world/DayNight.h"
+#include "content/world/WorldObjects.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
 #include "engine/physics/Collider.h"
@@ -41,25 +42,6 @@
 
 namespace ew::content {
 namespace {
-
-void BuildRocks(Scene& scene, const IslandMap& map) {
-    SceneObject& rocks = scene.CreateObject("Rocks");
-    for (const IslandRock& r : map.rocks) {
-        SceneObject& rock = scene.CreateObject("Rock", &rocks);
-        rock.GetTransform().SetPosition(r.position);
-        rock.GetTransform().SetRotation(Euler(0.f, r.yaw, 0.f));
-        // The same block the navigation mesh leaves out, sunk a little into uneven ground.
-        const Vector3 size = IslandRockSize(r.scale);
-        auto& box = rock.AddComponent<BoxCollider>();
-        box.SetSize(size);
-        box.SetCenter(Vector3(0.f, size.y * 0.5f - 0.3f, 0.f));
-        rock.AddComponent<game::SurfaceIdentity>().m_Texture = "Rock";
-        SceneObject& model = scene.CreateObject("Model", &rock);
-        model.GetTransform().SetLocalPosition(Vector3(0.f, -0.2f * r.scale, 0.f));
-        model.GetTransform().SetLocalScale(Vector3(1.4f, 1.1f, 1.2f) * r.scale);
-        model.AddComponent<Renderer>("Models/Rock");
-    }
-}
 
 void BuildSpawnPoints(Scene& scene, const IslandMap& map) {
     SceneObject& points = scene.CreateObject("Spawn Points");
@@ -122,8 +104,8 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     // Until the settings screen exists, the look answers the drag from the first run on.
     if (!app.Prefs().HasKey("sensitivity")) app.Prefs().SetFloat("sensitivity", 1.f);
 
-    BuildIslandTerrain(scene, map);
-    BuildRocks(scene, map);
+    SceneObject& terrain = BuildIslandTerrain(scene, map);
+    BuildWorldObjects(scene, map, terrain);
     BuildSpawnPoints(scene, map);
     Camera& camera = BuildMainCamera(scene);
     BuildDayNight(scene);

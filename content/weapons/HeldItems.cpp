@@ -12,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
+#include "game/items/ItemPickup.h"
 #include "game/player/PlayerManager.h"
 #include "game/player/RaycastManager.h"
 #include "game/player/weapons/FPHitscan.h"
@@ -274,8 +275,11 @@ void AddThirdPerson(SceneObject& hand, const HeldKind& kind, game::WeaponManager
 }
 
 // An arrow or spear: a thin body that flies, sticks and can be picked up again.
-void BuildProjectile(SceneObject& root, float length, float damage, game::SoundType penetration, Color color) {
+void BuildProjectile(SceneObject& root, const char* item, float length, float damage, game::SoundType penetration,
+                     Color color) {
     auto& view = root.AddComponent<net::NetworkView>();
+    // Where it lands it can be taken again: one of its kind, or the stack it was dropped as.
+    root.AddComponent<game::ItemPickup>().m_DefaultItem = item;
     auto& body = root.AddComponent<RigidBody>();
     body.SetMass(length > 1.f ? 0.8f : 0.1f);
     auto& box = root.AddComponent<BoxCollider>();
@@ -335,13 +339,13 @@ void BuildHeldItems(SceneObject& root, SceneObject& cameraRoot, SceneObject& bod
 
 void RegisterProjectileTemplates(App& app) {
     app.Templates().Register(std::string("Pickups/") + kArrowTemplate, [](SceneObject& root) {
-        BuildProjectile(root, 0.7f, 100.f, game::SoundType::ArrowPenetration, kWood);
+        BuildProjectile(root, "Arrow", 0.7f, 100.f, game::SoundType::ArrowPenetration, kWood);
     });
     app.Templates().Register("Pickups/Wooden Spear", [](SceneObject& root) {
-        BuildProjectile(root, 1.6f, 60.f, game::SoundType::SpearPenetration, kWood);
+        BuildProjectile(root, "Wooden Spear", 1.6f, 60.f, game::SoundType::SpearPenetration, kWood);
     });
     app.Templates().Register("Pickups/Stone Spear", [](SceneObject& root) {
-        BuildProjectile(root, 1.6f, 80.f, game::SoundType::SpearPenetration, kStone);
+        BuildProjectile(root, "Stone Spear", 1.6f, 80.f, game::SoundType::SpearPenetration, kStone);
     });
 }
 

@@ -19,6 +19,7 @@
 #include "game/items/CharacterEquipment.h"
 #include "game/items/Hotbar.h"
 #include "game/items/InventoryController.h"
+#include "game/items/StartupItems.h"
 #include "game/player/DamageGUI.h"
 #include "game/player/InputManager.h"
 #include "game/player/MouseLook.h"
@@ -212,6 +213,7 @@ void GameController::SpawnPlayer(const Vector3& coords, const Vector3& rotation)
     if (GUIController* gui = MonoSingleton<GUIController>::Instance(app)) gui->SetPlayer(hub);
     if (InventoryController* inventory = MonoSingleton<InventoryController>::Instance(app))
         inventory->SetPlayerListeners(*hub);
+    if (StartupItems* startup = MonoSingleton<StartupItems>::Instance(app)) startup->SetPlayer(*hub);
     if (CharacterEquipment* equipment = characterEquipment.Get()) equipment->SetPlayerManager(manager);
     if (PlayerStats* stats = manager ? manager->playerStats.Get() : nullptr) stats->SetPlayer();
     if (Hotbar* bar = hotbar.Get()) bar->SetPlayer();

@@ -1,11 +1,21 @@
 #include "game/items/StartupItems.h"
 
 #include "game/core/MonoSingleton.h"
+#include "game/core/PlayerEventHandler.h"
 #include "game/items/InventoryController.h"
 
 namespace ew::game {
 
-void StartupItems::Start() {
+void StartupItems::Start() { AddItems(); }
+
+void StartupItems::SetPlayer(PlayerEventHandler& player) {
+    if (m_Player.Get() == &player) return;
+    m_Player = Ref<PlayerEventHandler>(player);
+    if (m_HadPlayer) AddItems();
+    m_HadPlayer = true;
+}
+
+void StartupItems::AddItems() {
     InventoryController* inventory = MonoSingleton<InventoryController>::Instance(GetApp());
     if (!inventory) return;
     int added = 0;

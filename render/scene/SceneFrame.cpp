@@ -243,6 +243,7 @@ void SceneCollector::CollectTerrain(const Terrain& terrain, MeshLibrary& meshes,
     for (size_t i = 0; i < cache.treeModels.size(); ++i) {
         const TreeInstance& t = data.TreeInstances()[i];
         if (t.prototypeIndex < 0 || t.prototypeIndex >= static_cast<int>(cache.treeMeshes.size())) continue;
+        if (t.widthScale <= 0.f || t.heightScale <= 0.f) continue; // felled
         MeshPtr mesh = meshes.Find(cache.treeMeshes[static_cast<size_t>(t.prototypeIndex)]);
         if (!mesh) continue;
         const Matrix4& model = cache.treeModels[i];
