@@ -97,16 +97,6 @@ GameControls BuildGameControls(Scene& scene, SceneObject& parent) {
     controls.layout->m_DefaultPos = std::move(defaults);
     layout.SetActive(true);
 
-    // Crosshair: four short bars round the centre; they take no pointer.
-    SceneObject& cross = scene.CreateObject("Crosshair", &parent);
-    PlaceRect(cross, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {64.f, 64.f});
-    const Vector2 bars[4][2] = {{{-18.f, 0.f}, {14.f, 3.f}}, {{18.f, 0.f}, {14.f, 3.f}},
-                                {{0.f, -18.f}, {3.f, 14.f}}, {{0.f, 18.f}, {3.f, 14.f}}};
-    for (const auto& bar : bars) {
-        SceneObject& o = scene.CreateObject("Bar", &cross);
-        PlaceRect(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, bar[0], bar[1]);
-        AddImage(o, "", Color{1.f, 1.f, 1.f, 0.9f}, false);
-    }
     return controls;
 }
 

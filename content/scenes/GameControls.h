@@ -1,8 +1,8 @@
 #pragma once
 // The phone's on-screen controls of the map scene: the look area behind everything, the movement
-// stick bottom left, the action buttons bottom right, the inventory button top right and the
-// crosshair. Each button holds the named input button of its name ("Attack", "Jump", "Interact",
-// "Run", "Crouch", "Aim", "Inventory"), which is also the input handler's action it is bound to.
+// stick bottom left, the action buttons bottom right and the inventory button top right. Each
+// button holds the named input button of its name ("Attack", "Jump", "Interact", "Run", "Crouch",
+// "Aim", "Inventory"), which is also the input handler's action it is bound to.
 #include "engine/math/Color.h"
 #include "engine/math/MathTypes.h"
 

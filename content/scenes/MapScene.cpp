@@ -11,7 +11,10 @@
 #include "content/scenes/GameControls.h"
 #include "content/screens/ChatScreen.h"
 #include "content/screens/DamageScreen.h"
+#include "content/screens/HudScreen.h"
 #include "content/screens/InventoryScreen.h"
+#include "content/screens/MapScreen.h"
+#include "content/screens/PauseScreen.h"
 #include "content/screens/PlayersScreen.h"
 #include "content/world/DayNight.h"
 #include "content/world/WorldObjects.h"
@@ -26,6 +29,12 @@
 #include "game/core/AudioUtils.h"
 #include "game/core/GameController.h"
 #include "game/core/SpawnPoint.h"
+#include "game/frontend/CrosshairManager.h"
+#include "game/frontend/MapManager.h"
+#include "game/frontend/PauseManager.h"
+#include "game/frontend/PlayerStatsGUI.h"
+#include "game/frontend/PlayerVitalsGUI.h"
+#include "game/frontend/ScreenFader.h"
 #include "game/items/CharacterEquipment.h"
 #include "game/items/Hotbar.h"
 #include "game/items/InventoryController.h"
@@ -95,6 +104,32 @@ void AddSaves(game::GameController& controller, const BuildingPart& building, co
     building.helpers->SceneSave = Ref<Component>(worldSave);
 }
 
+// The map and pause screens and the players list freeze the game while they are open.
+void BuildPauseScreens(SceneObject& uiRoot, SceneObject& controlGroup, game::PauseManager& pause,
+                       const IslandMap& map, game::GameController& controller) {
+    pause.controlButtons = Ref<SceneObject>(controlGroup);
+    MapScreen mapScreen = BuildMapScreen(uiRoot, controlGroup, map, pause);
+    pause.mapCanvas = Ref<SceneObject>(mapScreen.canvas);
+    controller.mapManager = Ref<game::MapManager>(mapScreen.manager);
+    BuildPauseScreen(uiRoot, controlGroup, pause);
+
+    Transform* players = uiRoot.GetTransform().Find(kPlayersPanelName);
+    if (!players) return;
+    pause.playersCanvas = Ref<SceneObject>(players->GetObject());
+    const Ref<SceneObject> panel(players->GetObject());
+    const Ref<game::PauseManager> pauseRef(pause);
+    for (const char* name : {kPlayersButtonName, "Players Close"}) {
+        Transform* node = uiRoot.GetTransform().Find(name);
+        Button* button = node ? node->GetObject().GetComponent<Button>() : nullptr;
+        if (!button) continue;
+        // After the button's own action has opened or closed the panel.
+        button->onClick.AddListener([panel, pauseRef] {
+            const SceneObject* p = panel.Get();
+            if (game::PauseManager* pm = pauseRef.Get(); p && pm) pm->ShowPlayersList(p->ActiveSelf());
+        });
+    }
+}
+
 } // namespace
 
 void BuildMapScene(Scene& scene) { BuildMapScene(scene, GenerateIsland()); }
@@ -118,6 +153,7 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     AddGameAxes(controllerObject.AddComponent<game::InputManager>());
     auto& input = controllerObject.AddComponent<game::PlayerInputHandler>();
     auto& controller = controllerObject.AddComponent<game::GameController>();
+    auto& pause = controllerObject.AddComponent<game::PauseManager>();
     view.AddObserved(controller);
     controller.m_PlayerPrefab = kPlayerTemplate;
     controller.m_ItemDatabase = GameItemDatabase(app);
@@ -145,6 +181,14 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     game::DamageGUI& damage = BuildDamageScreen(*screen.root);
     damage.GetTransform().SetAsFirstSibling();
     controller.damageGUI = Ref<game::DamageGUI>(damage);
+    // The death fade darkens the view under the blood and the respawn countdown; the rest of the
+    // display sits over the controls.
+    HudScreen hud = BuildHudScreen(*screen.root);
+    hud.fader->GetTransform().SetAsFirstSibling();
+    controller.playerVitalsGUI = Ref<game::PlayerVitalsGUI>(hud.vitals);
+    controller.playerStatsGUI = Ref<game::PlayerStatsGUI>(hud.stats);
+    controller.screenFader = Ref<game::ScreenFader>(hud.fader);
+    controller.crosshairManager = Ref<game::CrosshairManager>(hud.crosshair);
     GameControls controls = BuildGameControls(scene, group->GetObject());
     input.BindButtons(*controls.root);
     // Building swaps the action buttons for its own; the stick and the look area stay.
@@ -162,6 +206,7 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     services::DeviceServices* device = services::DeviceServices::Of(app);
     game::ChatManager& chat = BuildChatScreen(*screen.root, device ? &device->Keyboard() : nullptr);
     BuildPlayersScreen(*screen.root, chat);
+    BuildPauseScreens(*screen.root, group->GetObject(), pause, map, controller);
 }
 
 } // namespace ew::content

@@ -3,6 +3,7 @@
 #include "content/audio/Synth.h"
 #include "content/player/PlayerTemplate.h"
 #include "content/screens/StationScreens.h"
+#include "content/screens/HudScreen.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/core/GUIController.h"
+#include "game/frontend/DurabilityBar.h"
 #include "game/items/CharacterEquipment.h"
 #include "game/items/Hotbar.h"
 #include "game/items/StartupItems.h"
@@ -71,19 +73,7 @@ void FillSlot(SceneObject& root) {
     stackText.SetAlignment(TextAnchor::LowerRight);
     slot.m_StackDisplayer = Ref<Text>(stackText);
 
-    SceneObject& bar = scene.CreateObject("Durability", &root);
-    RectNode& barNode = EnsureRectNode(bar);
-    barNode.SetAnchors({0.f, 0.f}, {1.f, 0.f});
-    barNode.SetPivot({0.5f, 0.f});
-    barNode.SetSizeDelta({-8.f, 4.f});
-    barNode.SetAnchoredPosition({0.f, 3.f});
-    auto& barImage = bar.AddComponent<Image>();
-    barImage.SetRaycastTarget(false);
-    barImage.SetSprite("UI/DurabilityBar");
-    barImage.SetColor(Color(0.35f, 0.85f, 0.3f, 1.f));
-    barImage.SetType(Image::Type::Filled);
-    barImage.SetFillMethod(Image::FillMethod::Horizontal);
-    slot.m_DurabilityBar = Ref<Image>(barImage);
+    slot.m_DurabilityBar = Ref<game::DurabilityBar>(BuildDurabilityBar(root));
 
     slot.Refresh();
 }

@@ -16,6 +16,12 @@
 #include "game/core/SpawnPoint.h"
 #include "game/core/SpawnTally.h"
 #include "game/frontend/ChatManager.h"
+#include "game/frontend/CrosshairManager.h"
+#include "game/frontend/MapManager.h"
+#include "game/frontend/PauseManager.h"
+#include "game/frontend/PlayerStatsGUI.h"
+#include "game/frontend/PlayerVitalsGUI.h"
+#include "game/frontend/ScreenFader.h"
 #include "game/items/CharacterEquipment.h"
 #include "game/items/Hotbar.h"
 #include "game/items/InventoryController.h"
@@ -214,16 +220,22 @@ void GameController::SpawnPlayer(const Vector3& coords, const Vector3& rotation)
     if (InventoryController* inventory = MonoSingleton<InventoryController>::Instance(app))
         inventory->SetPlayerListeners(*hub);
     if (StartupItems* startup = MonoSingleton<StartupItems>::Instance(app)) startup->SetPlayer(*hub);
+    if (MapManager* map = mapManager.Get()) map->SetPlayer(&hub->GetObject());
+    MouseLook* look = manager ? manager->mouseLook.Get() : nullptr;
+    if (PauseManager* pause = GetComponent<PauseManager>()) pause->mouseLook = Ref<MouseLook>(look);
     if (CharacterEquipment* equipment = characterEquipment.Get()) equipment->SetPlayerManager(manager);
     if (PlayerStats* stats = manager ? manager->playerStats.Get() : nullptr) stats->SetPlayer();
+    if (PlayerVitalsGUI* vitals = playerVitalsGUI.Get()) vitals->SetPlayer();
+    if (PlayerStatsGUI* statsGUI = playerStatsGUI.Get()) statsGUI->SetPlayer();
     if (Hotbar* bar = hotbar.Get()) bar->SetPlayer();
     if (DamageGUI* damage = damageGUI.Get()) damage->SetPlayer();
+    if (ScreenFader* fader = screenFader.Get()) fader->SetPlayer();
     if (PlayerBuilder* builder = MonoSingleton<PlayerBuilder>::Instance(app)) builder->SetPlayer();
     if (BuildingMenu* menu = MonoSingleton<BuildingMenu>::Instance(app)) menu->SetPlayer();
+    if (CrosshairManager* crosshair = crosshairManager.Get()) crosshair->SetPlayer();
     for (const Ref<AIGroup>& group : AIGroups)
         if (AIGroup* g = group.Get()) g->SetPlayer(player->GetTransform());
 
-    MouseLook* look = manager ? manager->mouseLook.Get() : nullptr;
     if (PlayerSaveLink* save = PlayerSave()) save->SetPlayer(*hub, look);
     if (look) look->SetLookAngles(Vector2(rotation.x, rotation.y));
     statics.isPlaying = true;

@@ -30,8 +30,13 @@ namespace ew::game {
 class AIGroup;
 class AudioUtils;
 class CharacterEquipment;
+class CrosshairManager;
 class Hotbar;
 class DamageGUI;
+class MapManager;
+class PlayerStatsGUI;
+class PlayerVitalsGUI;
+class ScreenFader;
 class InputManager;
 class ItemDatabase;
 class PlayerEventHandler;
@@ -58,6 +63,11 @@ public:
     Ref<game::Hotbar> hotbar;
     Ref<game::CharacterEquipment> characterEquipment;
     Ref<DamageGUI> damageGUI;
+    Ref<PlayerVitalsGUI> playerVitalsGUI;
+    Ref<PlayerStatsGUI> playerStatsGUI;
+    Ref<ScreenFader> screenFader;
+    Ref<CrosshairManager> crosshairManager;
+    Ref<MapManager> mapManager;
     // Each is handed the local player whenever one is spawned, in this order.
     std::vector<Ref<AIGroup>> AIGroups;
     // The player save: a component that implements PlayerSaveLink (see SetPlayerSave). Optional.

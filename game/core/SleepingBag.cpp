@@ -3,6 +3,7 @@
 #include "engine/core/App.h"
 #include "engine/core/SceneObject.h"
 #include "game/core/GameController.h"
+#include "game/core/PlayerEventHandler.h"
 #include "net/client/NetworkService.h"
 
 namespace ew::game {
@@ -23,6 +24,8 @@ void SleepingBag::Awake() {
     GameController::RegisterSleepingBag(GetObject());
     m_Registered = true;
 }
+
+void SleepingBag::OnInteract(PlayerEventHandler& player) { player.StartSleeping.Try(Ref<SleepingBag>(*this)); }
 
 void SleepingBag::OnDestroy() {
     if (m_Registered) GameController::UnRegisterSleepingBag(GetObject());

@@ -9,6 +9,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectNode.h"
 #include "engine/ui/Text.h"
+#include "game/frontend/DurabilityBar.h"
 #include "game/items/ItemContainer.h"
 #include "game/items/SavableItem.h"
 
@@ -76,11 +77,12 @@ void Slot::Refresh() {
     ShowPart(stack, showStack);
     if (stack && showStack) stack->SetText(fmt::format("x{}", item->CurrentInStack()));
 
-    Image* bar = m_DurabilityBar.Get();
     std::shared_ptr<ItemProperty::Value> durability;
     const bool showBar = item && item->Initialized() && item->FindPropertyValue("Durability", durability);
-    ShowPart(bar, showBar);
-    if (bar && showBar) bar->SetFillAmount(durability->Float().Ratio());
+    if (DurabilityBar* bar = m_DurabilityBar.Get()) {
+        bar->SetActive(showBar);
+        if (showBar) bar->SetFillAmount(durability->Float().Ratio());
+    }
 
     Refreshed.Send(*this);
 }

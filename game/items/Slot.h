@@ -19,6 +19,7 @@ class Text;
 
 namespace ew::game {
 
+class DurabilityBar;
 class ItemContainer;
 class SavableItem;
 
@@ -30,7 +31,7 @@ public:
     // Parts of the cell, set where the slot template is authored.
     Ref<Image> m_ItemIcon;
     Ref<Text> m_StackDisplayer;
-    Ref<Image> m_DurabilityBar; // a filled image
+    Ref<DurabilityBar> m_DurabilityBar;
     // If not empty, the item's category must be one of these; the item must have every property.
     std::vector<std::string> m_RequiredCategories;
     std::vector<std::string> m_RequiredProperties;

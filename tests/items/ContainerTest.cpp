@@ -1,4 +1,5 @@
 #include "ScreenFixture.h"
+#include "game/frontend/DurabilityBar.h"
 #include "game/items/CollectionUtils.h"
 
 namespace ew::game::testing {
