@@ -2,6 +2,7 @@
 
 #include "content/bot/BotBuilding.h"
 #include "content/bot/BotStations.h"
+#include "content/bot/BotScreens.h"
 #include "content/bot/PlayerBot.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
@@ -62,6 +63,11 @@ void BotFighting::Update() {
         return;
     }
     if (const auto* stations = GetComponent<BotStations>(); stations && stations->Busy()) {
+        m_Steering.reset();
+        return;
+    }
+    // Nor while the bot looks at the map or has paused.
+    if (const auto* screens = GetComponent<BotScreens>(); screens && screens->Busy()) {
         m_Steering.reset();
         return;
     }

@@ -4,6 +4,7 @@
 #include "content/bot/BotFighting.h"
 #include "content/bot/BotGathering.h"
 #include "content/bot/BotStations.h"
+#include "content/bot/BotScreens.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
 #include "engine/ui/Ui.h"
@@ -75,6 +76,10 @@ void PlayerBot::Update() {
         return;
     }
     if (const auto* stations = GetComponent<BotStations>(); stations && stations->Busy()) {
+        LiftAll();
+        return;
+    }
+    if (const auto* screens = GetComponent<BotScreens>(); screens && screens->Busy()) {
         LiftAll();
         return;
     }
@@ -268,6 +273,7 @@ PlayerBot& StartPlayerBot(App& app, std::uint32_t seed) {
     bot.SetSeed(seed);
     StartBotBuilding(bot);
     StartBotStations(bot);
+    StartBotScreens(bot);
     return bot;
 }
 

@@ -1,0 +1,109 @@
+#include "content/bot/BotScreens.h"
+
+#include "content/bot/BotBuilding.h"
+#include "content/screens/MapScreen.h"
+#include "content/screens/PauseScreen.h"
+#include "engine/core/Core.h"
+#include "engine/ui/Ui.h"
+#include "game/core/GameStatics.h"
+
+namespace ew::content {
+namespace {
+
+constexpr int kTapFinger = 23;
+constexpr float kStepTimeout = 5.f;
+
+SceneObject* FindOnScreen(App& app, std::string_view name) {
+    SceneObject* o = app.Scenes().ActiveScene().FindObject(name);
+    return o && o->ActiveInHierarchy() ? o : nullptr;
+}
+
+} // namespace
+
+void BotScreens::Go(Step step) {
+    m_Step = step;
+    m_InStep = 0.f;
+}
+
+void BotScreens::Stop(std::string why) {
+    if (!why.empty()) GetLog().Warning("[BotScreens] - Gave up: {}", why);
+    m_GaveUp = std::move(why);
+    Go(Step::Done);
+}
+
+void BotScreens::OnDisable() {
+    if (m_TapFrames >= 0 && GetApp().Service<Input>()) GetInput(GetApp()).EndTouch(kTapFinger);
+    m_TapFrames = -1;
+}
+
+bool BotScreens::Tap(const char* objectName) {
+    SceneObject* o = FindOnScreen(GetApp(), objectName);
+    auto* node = o ? o->GetComponent<RectNode>() : nullptr;
+    if (!node || m_TapFrames >= 0) return false;
+    if (!GetInput(GetApp()).BeginTouch(kTapFinger, node->ScreenCenter())) return false;
+    m_TapFrames = 0;
+    return true;
+}
+
+void BotScreens::Await(const char* screenName, bool open, Step next) {
+    if ((FindOnScreen(GetApp(), screenName) != nullptr) == open) Go(next);
+}
+
+void BotScreens::Update() {
+    App& app = GetApp();
+    const float dt = Time().DeltaTime();
+    // A tap lasts two frames: down seen at the start of one, up at the start of the next.
+    if (m_TapFrames >= 0 && ++m_TapFrames >= 2) {
+        GetInput(app).EndTouch(kTapFinger);
+        m_TapFrames = -1;
+    }
+    if (!game::GameStatics::Of(app).LocalPlayer.Get()) {
+        if (Busy()) Stop("the player went away");
+        m_Playing = 0.f;
+        return;
+    }
+    m_InStep += dt;
+    const bool holding = m_Step == Step::LookAtMap || m_Step == Step::Paused;
+    if (Busy() && !holding && m_InStep > kStepTimeout) return Stop(fmt::format("step {} took too long", static_cast<int>(m_Step)));
+
+    switch (m_Step) {
+    case Step::Waiting: {
+        m_Playing += dt;
+        const auto* building = GetComponent<BotBuilding>();
+        if (m_Playing >= kStartAfter && !(building && building->Busy())) Go(Step::OpenMap);
+        return;
+    }
+    case Step::OpenMap:
+        if (m_InStep > 0.2f && m_TapFrames < 0 && !FindOnScreen(app, kMapScreenName)) Tap(kMapButtonName);
+        if (FindOnScreen(app, kMapScreenName)) {
+            ++m_MapsOpened;
+            Go(Step::LookAtMap);
+        }
+        return;
+    case Step::LookAtMap:
+        if (m_InStep >= kMapSeconds) Go(Step::CloseMap);
+        return;
+    case Step::CloseMap:
+        if (m_TapFrames < 0 && FindOnScreen(app, kMapScreenName)) Tap(kMapCloseName);
+        return Await(kMapScreenName, false, Step::OpenPause);
+    case Step::OpenPause:
+        if (m_InStep > 0.5f && m_TapFrames < 0 && !FindOnScreen(app, kPauseScreenName)) Tap(kPauseButtonName);
+        if (FindOnScreen(app, kPauseScreenName)) {
+            ++m_Pauses;
+            Go(Step::Paused);
+        }
+        return;
+    case Step::Paused:
+        if (m_InStep >= kPauseSeconds) Go(Step::Resume);
+        return;
+    case Step::Resume:
+        if (m_TapFrames < 0 && FindOnScreen(app, kPauseScreenName)) Tap(kResumeButtonName);
+        return Await(kPauseScreenName, false, Step::Done);
+    case Step::Done:
+        return;
+    }
+}
+
+BotScreens& StartBotScreens(Component& bot) { return bot.GetObject().AddComponent<BotScreens>(); }
+
+} // namespace ew::content
