@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kTapFinger = 23;
 constexpr float kStepTimeout = 5.f;
+// A button acts when the finger lifts; until its screen has changed, a second tap at the same
+// spot would land on whatever is under it then.
+constexpr double kTapGap = 0.5;
 
 SceneObject* FindOnScreen(App& app, std::string_view name) {
     SceneObject* o = app.Scenes().ActiveScene().FindObject(name);
@@ -39,9 +42,10 @@ void BotScreens::OnDisable() {
 bool BotScreens::Tap(const char* objectName) {
     SceneObject* o = FindOnScreen(GetApp(), objectName);
     auto* node = o ? o->GetComponent<RectNode>() : nullptr;
-    if (!node || m_TapFrames >= 0) return false;
+    if (!node || m_TapFrames >= 0 || (m_LastTap >= 0.0 && Time().Time() - m_LastTap < kTapGap)) return false;
     if (!GetInput(GetApp()).BeginTouch(kTapFinger, node->ScreenCenter())) return false;
     m_TapFrames = 0;
+    m_LastTap = Time().Time();
     return true;
 }
 
@@ -74,7 +78,7 @@ void BotScreens::Update() {
         return;
     }
     case Step::OpenMap:
-        if (m_InStep > 0.2f && m_TapFrames < 0 && !FindOnScreen(app, kMapScreenName)) Tap(kMapButtonName);
+        if (!FindOnScreen(app, kMapScreenName)) Tap(kMapButtonName);
         if (FindOnScreen(app, kMapScreenName)) {
             ++m_MapsOpened;
             Go(Step::LookAtMap);
@@ -84,10 +88,10 @@ void BotScreens::Update() {
         if (m_InStep >= kMapSeconds) Go(Step::CloseMap);
         return;
     case Step::CloseMap:
-        if (m_TapFrames < 0 && FindOnScreen(app, kMapScreenName)) Tap(kMapCloseName);
+        if (FindOnScreen(app, kMapScreenName)) Tap(kMapCloseName);
         return Await(kMapScreenName, false, Step::OpenPause);
     case Step::OpenPause:
-        if (m_InStep > 0.5f && m_TapFrames < 0 && !FindOnScreen(app, kPauseScreenName)) Tap(kPauseButtonName);
+        if (!FindOnScreen(app, kPauseScreenName)) Tap(kPauseButtonName);
         if (FindOnScreen(app, kPauseScreenName)) {
             ++m_Pauses;
             Go(Step::Paused);
@@ -97,7 +101,7 @@ void BotScreens::Update() {
         if (m_InStep >= kPauseSeconds) Go(Step::Resume);
         return;
     case Step::Resume:
-        if (m_TapFrames < 0 && FindOnScreen(app, kPauseScreenName)) Tap(kResumeButtonName);
+        if (FindOnScreen(app, kPauseScreenName)) Tap(kResumeButtonName);
         return Await(kPauseScreenName, false, Step::Done);
     case Step::Done:
         return;

@@ -41,6 +41,7 @@ private:
     float m_Playing = 0.f;
     float m_InStep = 0.f;
     int m_TapFrames = -1; // frames the finger has been down; -1 when up
+    double m_LastTap = -1.0; // game time of the last tap
     int m_MapsOpened = 0;
     int m_Pauses = 0;
     std::string m_GaveUp;
