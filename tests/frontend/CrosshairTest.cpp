@@ -3,6 +3,9 @@
 #include "HudFixture.h"
 #include "game/core/SleepingBag.h"
 #include "game/items/InventoryController.h"
+#include "game/items/ItemPickup.h"
+#include "game/world/objects/Door.h"
+#include "game/world/objects/Lamp.h"
 
 #include <gtest/gtest.h>
 
@@ -149,12 +152,73 @@ public:
         bag.AddComponent<SleepingBag>();
         return bag;
     }
+    SceneObject& Pickup(const std::string& item, int count) {
+        SceneObject& o = Plain("Pickup");
+        auto& pickup = o.AddComponent<ItemPickup>();
+        if (count > 0) pickup.ItemToAdd = std::make_shared<SavableItem>(db->GetItemByName(item), count);
+        return o;
+    }
+    Door& NewDoor() {
+        SceneObject& o = Plain("Door");
+        return o.AddComponent<Door>();
+    }
+    Lamp& NewLamp() {
+        SceneObject& o = Plain("Lamp");
+        auto& lamp = o.AddComponent<Lamp>();
+        lamp.m_Mode = Lamp::Mode::Manual;
+        lamp.m_Light = Ref<Light>(o.AddComponent<Light>());
+        return lamp;
+    }
     SceneObject& Plain(const char* name) {
         SceneObject& o = device.scene().CreateObject(name);
         o.AddComponent<BoxCollider>();
         return o;
     }
 };
+
+TEST_F(HoverTest, APickupShowsTheNameOfWhatItHoldsAndHowMany) {
+    struct Case {
+        const char* item;
+        int count;
+        const char* text;
+    };
+    for (const Case& c : {Case{"Stone", 5, "Stone x 5"}, Case{"Stick", 2, "Stick x 2"}, Case{"Axe", 1, "Axe"}}) {
+        PointAt(&Pickup(c.item, c.count));
+        EXPECT_TRUE(GrabShown()) << c.text;
+        EXPECT_EQ(GrabText(), c.text);
+        EXPECT_FALSE(OpenShown());
+        EXPECT_FALSE(CrosshairShown()) << c.text;
+    }
+    // Emptied (taken on another device, not yet gone here): nothing to say, still no crosshair.
+    PointAt(&Pickup("Stone", 0));
+    EXPECT_FALSE(GrabShown());
+    EXPECT_FALSE(CrosshairShown());
+}
+
+TEST_F(HoverTest, ADoorOffersToOpenOrToClose) {
+    Door& door = NewDoor();
+    PointAt(&door.GetObject());
+    EXPECT_EQ(GrabText(), "Open the door");
+    EXPECT_TRUE(GrabShown());
+    EXPECT_FALSE(CrosshairShown());
+    door.InteractRPC(false); // it turns open
+    ASSERT_TRUE(door.Open());
+    PointAt(&door.GetObject());
+    EXPECT_EQ(GrabText(), "Close the door");
+}
+
+TEST_F(HoverTest, ALampOffersTheOtherStateAndKeepsTheCrosshair) {
+    Lamp& lamp = NewLamp();
+    lamp.InteractRPC(true);
+    PointAt(&lamp.GetObject());
+    EXPECT_TRUE(GrabShown());
+    EXPECT_EQ(GrabText(), "Turn <color=red>OFF</color>");
+    EXPECT_TRUE(CrosshairShown());
+    lamp.InteractRPC(false);
+    PointAt(&lamp.GetObject());
+    EXPECT_EQ(GrabText(), "Turn <color=yellow>ON</color>");
+    EXPECT_TRUE(CrosshairShown());
+}
 
 TEST_F(HoverTest, ASleepingBagTellsWhetherItIsTimeToSleep) {
     SceneObject& bag = Bag();
