@@ -67,8 +67,9 @@ void BuildVitals(SceneObject& hud, HudScreen& screen) {
                                         {"Hunger Bar", "FD", Color{0.86f, 0.55f, 0.22f, 0.95f}},
                                         {"Thirst Bar", "WT", Color{0.3f, 0.62f, 0.95f, 0.95f}}}};
     const float height = kRowStep * static_cast<float>(rows.size() + 1) + 12.f;
+    // Bottom left, between the movement stick and the message list above it.
     SceneObject& panel = Pin(Panel(hud, "Vitals", {0.f, 0.f}, {kBarLeft + 112.f, height}, Color{0.08f, 0.09f, 0.1f, 0.45f}),
-                             {0.f, 1.f}, {104.f, -24.f});
+                             {0.f, 0.f}, {24.f, 296.f});
     panel.GetComponent<Image>()->SetRaycastTarget(false);
     auto& vitals = panel.AddComponent<game::PlayerVitalsGUI>();
     std::array<RectNode*, 4> bars{};

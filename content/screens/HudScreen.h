@@ -1,6 +1,6 @@
 #pragma once
 // The local player's heads-up display on the map's interface: the vitals bars and the defense
-// label at the top left, the crosshair with its prompts at the centre and the black death fade
+// label at the bottom left, the crosshair with its prompts at the centre and the black death fade
 // over the view. Objects: "HUD", "Vitals", "Health Bar", "Stamina Bar", "Hunger Bar", "Thirst Bar",
 // "Defense", "Crosshair", "Open Message", "Grab Message", "Screen Fader". Also the durability bar
 // every item slot carries.

@@ -34,7 +34,8 @@ SceneObject& BuildPauseScreen(SceneObject& uiRoot, SceneObject& buttonsParent, g
         if (SceneObject* c = canvasRef.Get()) c->SetActive(true);
         if (game::PauseManager* p = pauseRef.Get()) p->SetPause(true);
     }, Color{0.16f, 0.18f, 0.2f, 0.85f});
-    Pin(open.GetObject(), {0.f, 1.f}, {24.f, -24.f});
+    // Along the top right with the other screens' buttons; the message list has the top left.
+    Pin(open.GetObject(), {1.f, 1.f}, {-462.f, -24.f});
 
     pause.pauseCanvas = Ref<SceneObject>(canvas);
     return canvas;
