@@ -1,6 +1,8 @@
 #include "content/bot/BotGathering.h"
 
 #include "content/bot/BotBuilding.h"
+#include "content/bot/BotScreens.h"
+#include "content/bot/BotStations.h"
 #include "content/bot/PlayerBot.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
@@ -78,6 +80,8 @@ void BotGathering::Tap(const std::string& button) {
 
 bool BotGathering::Yielding() const {
     if (const auto* building = GetComponent<BotBuilding>(); building && building->Busy()) return true;
+    if (const auto* stations = GetComponent<BotStations>(); stations && stations->Busy()) return true;
+    if (const auto* screens = GetComponent<BotScreens>(); screens && screens->Busy()) return true;
     const auto* fighting = GetComponent<BotFighting>();
     return fighting && fighting->Steering().has_value();
 }

@@ -1,6 +1,7 @@
 #include "content/bot/BotScreens.h"
 
 #include "content/bot/BotBuilding.h"
+#include "content/bot/BotStations.h"
 #include "content/screens/MapScreen.h"
 #include "content/screens/PauseScreen.h"
 #include "engine/core/Core.h"
@@ -74,7 +75,9 @@ void BotScreens::Update() {
     case Step::Waiting: {
         m_Playing += dt;
         const auto* building = GetComponent<BotBuilding>();
-        if (m_Playing >= kStartAfter && !(building && building->Busy())) Go(Step::OpenMap);
+        const auto* stations = GetComponent<BotStations>();
+        if (m_Playing >= kStartAfter && !(building && building->Busy()) && !(stations && stations->Busy()))
+            Go(Step::OpenMap);
         return;
     }
     case Step::OpenMap:

@@ -1,6 +1,7 @@
 #include "content/bot/BotStations.h"
 
 #include "content/bot/BotBuilding.h"
+#include "content/bot/BotScreens.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
 #include "engine/render/Camera.h"
@@ -235,6 +236,7 @@ void BotStations::Update() {
         // It lets the wandering bot have the screen for a while first.
         m_Settled += dt;
         if (m_Settled < kStartAfter || !inventory->IsClosed()) return;
+        if (const auto* screens = GetComponent<BotScreens>(); screens && screens->Busy()) return;
         if (!m_KitGiven) {
             int added = 0;
             inventory->AddItemToCollection(kCampfire, 1, "Hotbar", added);

@@ -7,6 +7,7 @@
 #include "game/core/SleepingBag.h"
 #include "game/items/ItemPickup.h"
 #include "game/items/SavableItem.h"
+#include "game/stations/SharedContainer.h"
 #include "game/world/TimeOfDay.h"
 #include "game/world/objects/Door.h"
 #include "game/world/objects/Lamp.h"
@@ -20,6 +21,8 @@ HoverTarget HoverTarget::Of(const RaycastData* record) {
     if (!record || !record->ObjectIsInteractable) return target;
     SceneObject* object = record->HitObject.Get();
     if (!object) return target;
+    // Storage boxes, creature loot, campfires, furnaces and anvils each open their own screen.
+    target.opensScreen = object->GetComponent<SharedContainer>() != nullptr;
     target.pickup = Ref<ItemPickup>(object->GetComponent<ItemPickup>());
     target.door = Ref<Door>(object->GetComponent<Door>());
     target.sleepingBag = Ref<SleepingBag>(object->GetComponent<SleepingBag>());

@@ -4,6 +4,9 @@
 #include "game/core/SleepingBag.h"
 #include "game/items/InventoryController.h"
 #include "game/items/ItemPickup.h"
+#include "game/stations/Anvil.h"
+#include "game/stations/LootObject.h"
+#include "game/stations/SmeltingStation.h"
 #include "game/world/objects/Door.h"
 #include "game/world/objects/Lamp.h"
 
@@ -175,6 +178,27 @@ public:
         return o;
     }
 };
+
+TEST_F(HoverTest, AStationOrABoxShowsTheOpenPromptInsteadOfTheCrosshair) {
+    SceneObject& box = Plain("Storage Box");
+    box.AddComponent<LootObject>();
+    SceneObject& fire = Plain("Campfire");
+    fire.AddComponent<SmeltingStation>();
+    SceneObject& anvil = Plain("Anvil");
+    anvil.AddComponent<Anvil>();
+    for (SceneObject* station : {&box, &fire, &anvil}) {
+        PointAt(station);
+        EXPECT_TRUE(OpenShown()) << station->Name();
+        EXPECT_FALSE(GrabShown()) << station->Name();
+        EXPECT_FALSE(CrosshairShown()) << station->Name();
+        PointAt(&Plain("Ground"));
+        EXPECT_FALSE(OpenShown());
+        EXPECT_TRUE(CrosshairShown());
+    }
+    PointAt(&box);
+    OpenInventory(); // the box's screen opens
+    EXPECT_FALSE(OpenShown()) << "the open inventory takes the prompt away at once";
+}
 
 TEST_F(HoverTest, APickupShowsTheNameOfWhatItHoldsAndHowMany) {
     struct Case {
