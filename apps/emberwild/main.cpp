@@ -19,6 +19,7 @@
 #include "content/showcase/IslandShowcase.h"
 #include "engine/core/Core.h"
 #include "game/building/PlacementTally.h"
+#include "game/crafting/CraftingTally.h"
 #include "game/core/GameStatics.h"
 #include "game/core/MonoSingleton.h"
 #include "game/core/PlayerEventHandler.h"
@@ -422,6 +423,7 @@ int main(int argc, char** argv) {
             fmt::format(" swings={} hits={}", fights.Swings(), fights.Hits()) +
             fmt::format(" creatures_seen={}", creatures.Seen()) +
             fmt::format(" gathered={} picked_up={}", gathers.Gathered(), gathers.PickedUp()) +
+            fmt::format(" crafted={}", ew::game::CraftingTally::Of(app).crafted) +
             fmt::format(" items={} spawn={}", carried, spawn.empty() ? "none" : spawn));
         return entered || byHand ? 0 : 1;
     };

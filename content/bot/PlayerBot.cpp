@@ -1,6 +1,7 @@
 #include "content/bot/PlayerBot.h"
 
 #include "content/bot/BotBuilding.h"
+#include "content/bot/BotCrafting.h"
 #include "content/bot/BotFighting.h"
 #include "content/bot/BotGathering.h"
 #include "content/bot/BotStations.h"
@@ -80,6 +81,10 @@ void PlayerBot::Update() {
         return;
     }
     if (const auto* screens = GetComponent<BotScreens>(); screens && screens->Busy()) {
+        LiftAll();
+        return;
+    }
+    if (const auto* crafting = GetComponent<BotCrafting>(); crafting && crafting->Busy()) {
         LiftAll();
         return;
     }
@@ -274,6 +279,7 @@ PlayerBot& StartPlayerBot(App& app, std::uint32_t seed) {
     StartBotBuilding(bot);
     StartBotStations(bot);
     StartBotScreens(bot);
+    StartBotCrafting(bot);
     return bot;
 }
 

@@ -2,6 +2,8 @@
 
 #include "content/audio/Synth.h"
 #include "content/player/PlayerTemplate.h"
+#include "content/screens/CraftingScreen.h"
+#include "content/screens/ItemInspectorScreen.h"
 #include "content/screens/StationScreens.h"
 #include "content/screens/HudScreen.h"
 #include "engine/audio/AudioSource.h"
@@ -211,8 +213,9 @@ InventoryScreen BuildInventoryScreen(Scene& scene, std::shared_ptr<const game::I
     game::Window& inventoryWindow = WindowObject(scene, "InventoryWindow", root, {-120.f, 40.f}, {700.f, 420.f},
                                                  Trigger::InventoryOpened, ET::InventoryState::Normal);
     SceneObject& inventoryContent = *inventoryWindow.Content();
-    Container(scene, "Inventory", inventoryContent, {-100.f, 0.f}, kInventorySlots, kInventoryColumns)
-        .m_Window = Ref<Window>(inventoryWindow);
+    game::ItemContainer& inventoryGrid =
+        Container(scene, "Inventory", inventoryContent, {-100.f, 0.f}, kInventorySlots, kInventoryColumns);
+    inventoryGrid.m_Window = Ref<Window>(inventoryWindow);
     const auto equipment = EquipmentContainerNames();
     // The equipment places, at the grid's right, open and close with it. Their panel stays awake
     // while closed (only its content sleeps), so it hears every change of the places.
@@ -236,6 +239,7 @@ InventoryScreen BuildInventoryScreen(Scene& scene, std::shared_ptr<const game::I
     game::ItemContainer& loot = Container(scene, "Loot", *lootWindow.Content(), {0.f, 0.f}, kLootSlots, kLootColumns);
     loot.m_Window = Ref<Window>(lootWindow);
     BuildStationScreens(scene, root, loot);
+    screen.itemInspector = &BuildItemInspector(root);
 
     // The hotbar is always on screen (hidden only while building or dead).
     SceneObject& hotbarPanel = Node(scene, "HotbarPanel", root, {0.f, -310.f}, {kHotbarSlots * kSlotStep, kSlotStep});
@@ -250,6 +254,7 @@ InventoryScreen BuildInventoryScreen(Scene& scene, std::shared_ptr<const game::I
     // The on-screen controls (stick, look area, action buttons) live under this group.
     SceneObject& controlButtons = Node(scene, "ControlButtons", root, {0.f, 0.f}, {1280.f, 720.f});
     EnsureRectNode(controlButtons).Stretch();
+    screen.crafting = BuildCraftingScreen(root, inventoryGrid, craftButton, controlButtons).gui;
 
     SceneObject& messageList = Node(scene, "MessageList", root, {-330.f, 200.f}, {600.f, 300.f});
     auto& layout = messageList.AddComponent<VerticalLayoutGroup>();

@@ -1,7 +1,8 @@
 #pragma once
 // The inventory screen of the map scene: the interface root with the player's inventory grid, the
-// hotbar, the four equipment places, the loot window, the close and craft buttons, the group of
-// on-screen control buttons and the message list, and the controllers that drive them. Everything
+// hotbar, the four equipment places, the loot window, the item panel, the close and craft buttons,
+// the crafting screen, the group of on-screen control buttons and the message list, and the
+// controllers that drive them. Everything
 // is found by name: "Inventory", "Hotbar", "Headgear", "Torso", "Legwear", "Footwear", "Loot"
 // (containers), "InventoryWindow", "LootWindow", "CloseButton", "CraftButton", "ControlButtons",
 // "HotbarPanel", "EquipmentPanel", "MessageList". The player starts with the starting item and a
@@ -23,11 +24,13 @@ class SceneObject;
 
 namespace ew::game {
 class CharacterEquipment;
+class CraftingGUI;
 class GUIController;
 class Hotbar;
 class InventoryController;
 class ItemContainer;
 class ItemDragHandler;
+class ItemInspector;
 class MessageDisplayer;
 class Window;
 } // namespace ew::game
@@ -42,6 +45,8 @@ struct InventoryScreen {
     game::MessageDisplayer* messages = nullptr;
     game::Hotbar* hotbar = nullptr;
     game::CharacterEquipment* characterEquipment = nullptr;
+    game::ItemInspector* itemInspector = nullptr;
+    game::CraftingGUI* crafting = nullptr;
 };
 
 // The sprite of the hotbar's selection frame: drawn as a slot's frame, in the frame's colour.

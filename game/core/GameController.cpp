@@ -15,6 +15,7 @@
 #include "game/core/PlayerEventHandler.h"
 #include "game/core/SpawnPoint.h"
 #include "game/core/SpawnTally.h"
+#include "game/crafting/CraftingGUI.h"
 #include "game/frontend/ChatManager.h"
 #include "game/frontend/CrosshairManager.h"
 #include "game/frontend/MapManager.h"
@@ -236,6 +237,7 @@ void GameController::SpawnPlayer(const Vector3& coords, const Vector3& rotation)
     for (const Ref<AIGroup>& group : AIGroups)
         if (AIGroup* g = group.Get()) g->SetPlayer(player->GetTransform());
 
+    if (CraftingGUI* crafting = MonoSingleton<CraftingGUI>::Instance(app)) crafting->mouseLook = Ref<MouseLook>(look);
     if (PlayerSaveLink* save = PlayerSave()) save->SetPlayer(*hub, look);
     if (look) look->SetLookAngles(Vector2(rotation.x, rotation.y));
     statics.isPlaying = true;

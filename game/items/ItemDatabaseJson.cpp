@@ -326,6 +326,11 @@ std::shared_ptr<ItemDatabase> ReadDatabase(const json& root) {
     for (size_t ci = 0; ci < categories.size(); ++ci) {
         for (size_t i = 0; i < categories[ci].items.size(); ++i) {
             const ItemData& item = categories[ci].items[i];
+            // The crafting screen lists every craftable item and crafts it by its recipe.
+            if (item.m_IsCraftable && !item.m_Recipe)
+                top.Element("categories", ci, categories[ci].name)
+                    .Element("items", i, item.m_Name)
+                    .Fail("craftable, but has no recipe");
             if (!item.m_Recipe) continue;
             for (const RequiredItem& required : item.m_Recipe->m_RequiredItems) {
                 if (!itemNames.contains(required.m_Name)) {
