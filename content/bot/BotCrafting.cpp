@@ -157,7 +157,9 @@ void BotCrafting::Update() {
     if (m_TapFrames >= 0 && ++m_TapFrames >= 2) LiftFinger();
 
     if (m_Step == Step::Waiting) {
-        if (ReadyToStart(dt)) Go(Step::OpenInventory);
+        if (!ReadyToStart(dt)) return;
+        for (const Order& order : m_Orders) GetLog().Info("[BotCrafting] - Crafting {} x{}", order.item->m_Name, order.amount);
+        Go(Step::OpenInventory);
         return;
     }
     game::InventoryController* inventory = Find<game::InventoryController>(app);

@@ -1,5 +1,6 @@
 #include "content/screens/CraftingScreen.h"
 
+#include "content/screens/LobbyWidgets.h"
 #include "content/screens/MenuWidgets.h"
 #include "engine/core/Core.h"
 #include "engine/ui/Ui.h"
@@ -21,10 +22,10 @@ namespace {
 using menu::Label;
 using menu::Node;
 
-constexpr Vector2 kWindowSize{1160.f, 540.f};
-constexpr Vector2 kWindowAt{0.f, 30.f};
-constexpr float kColumnTop = 175.f;   // top of the three columns, in the window
-constexpr float kColumnHeight = 400.f;
+constexpr Vector2 kWindowSize{1160.f, 520.f};
+constexpr Vector2 kWindowAt{0.f, 20.f};
+constexpr float kColumnTop = 165.f;   // top of the three columns, in the window
+constexpr float kColumnHeight = 390.f;
 constexpr float kListX = -410.f, kListWidth = 320.f;
 constexpr float kPanelX = -10.f, kPanelWidth = 440.f;
 constexpr float kQueueX = 410.f, kQueueWidth = 300.f;
@@ -85,9 +86,11 @@ SceneObject& Column(SceneObject& parent, const std::string& name, const std::str
     return column;
 }
 
-game::CraftingMenu& BuildMenu(SceneObject& content) {
-    SceneObject& bar = Node(content, "Categories", {90.f, 235.f}, {kWindowSize.x - 180.f, 54.f});
-    auto& menu = bar.AddComponent<game::CraftingMenu>();
+// The menu and the list live on the window itself, which is awake from the start: the recipes are
+// made and the first category chosen before the screen first opens.
+game::CraftingMenu& BuildMenu(SceneObject& window, SceneObject& content) {
+    SceneObject& bar = Node(content, "Categories", {90.f, 222.f}, {kWindowSize.x - 180.f, 54.f});
+    auto& menu = window.AddComponent<game::CraftingMenu>();
     const std::vector<CraftingCategoryEntry> entries = CraftingCategoryEntries();
     const float step = 160.f;
     const float first = -step * static_cast<float>(entries.size() - 1) * 0.5f;
@@ -108,7 +111,7 @@ game::CraftingMenu& BuildMenu(SceneObject& content) {
     return menu;
 }
 
-game::CraftingList& BuildList(SceneObject& content, game::CraftingMenu& menu) {
+game::CraftingList& BuildList(SceneObject& window, SceneObject& content, game::CraftingMenu& menu) {
     SceneObject& view = Column(content, "Recipes", "", kListX, kListWidth);
     // The list's heading says which category it shows.
     menu.m_CategoryName = Ref<Text>(Label(content, "Category Name", "", {kListX, kColumnTop + 22.f}, {kListWidth, 30.f}, 20.f));
@@ -124,7 +127,7 @@ game::CraftingList& BuildList(SceneObject& content, game::CraftingMenu& menu) {
     auto& scroll = view.AddComponent<ScrollView>();
     scroll.SetContent(&rowsNode);
     scroll.SetHorizontal(false);
-    auto& list = view.AddComponent<game::CraftingList>();
+    auto& list = window.AddComponent<game::CraftingList>();
     list.m_CraftingMenu = Ref<game::CraftingMenu>(menu);
     list.m_ListTransform = Ref<RectNode>(rowsNode);
     list.m_RecipeTemplate = ObjectTemplate{"UI/RecipeSlot", "RecipeSlot", &FillRecipeSlot};
@@ -223,10 +226,10 @@ CraftingScreen BuildCraftingScreen(SceneObject& root, game::ItemContainer& inven
     window.m_OpenTrigger = game::Window::OpenTrigger::Manual;
     SceneObject& content = menu::FullNode(windowObject, "Content");
     AddImage(content, "UI/Panel", menu::kPanelColor);
-    Label(content, "Title", "CRAFTING", {-490.f, 235.f}, {160.f, 40.f}, 24.f).SetFontStyle(FontStyle::Bold);
+    Label(content, "Title", "CRAFTING", {-490.f, 222.f}, {160.f, 40.f}, 24.f).SetFontStyle(FontStyle::Bold);
 
-    screen.menu = &BuildMenu(content);
-    screen.list = &BuildList(content, *screen.menu);
+    screen.menu = &BuildMenu(windowObject, content);
+    screen.list = &BuildList(windowObject, content, *screen.menu);
     screen.inspector = &BuildInspector(windowObject, content, *screen.list, inventory);
     screen.queue = &BuildQueue(windowObject, inventory);
 
@@ -234,10 +237,12 @@ CraftingScreen BuildCraftingScreen(SceneObject& root, game::ItemContainer& inven
     gui.window = Ref<ew::Window>(window);
     gui.recipeInspector = Ref<game::RecipeInspector>(*screen.inspector);
     gui.controlButtons = Ref<SceneObject>(controlButtons);
+    // Where the inventory's own close button is, and left of the players list's button.
     gui.closeButton = Ref<Button>(menu::TextButton(root, kCraftingCloseButtonName, "X", {600.f, 320.f}, {60.f, 60.f}, {}));
-    gui.inventoryButton =
-        Ref<Button>(menu::TextButton(root, kCraftingInventoryButtonName, "Inventory", {480.f, 320.f}, {150.f, 60.f}, {},
-                                     menu::kQuietButtonColor));
+    Button& inventoryButton = menu::TextButton(root, kCraftingInventoryButtonName, "Inventory", {0.f, 0.f}, {150.f, 56.f},
+                                               {}, menu::kQuietButtonColor);
+    Pin(inventoryButton.GetObject(), {1.f, 1.f}, {-330.f, -24.f});
+    gui.inventoryButton = Ref<Button>(inventoryButton);
     craftButton.onClick.AddListener(Call(gui, &game::CraftingGUI::Show));
     screen.gui = &gui;
     return screen;

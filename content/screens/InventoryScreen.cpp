@@ -121,6 +121,8 @@ Button& TextButton(Scene& scene, const std::string& name, const std::string& lab
     SceneObject& object = Node(scene, name, parent, position, size);
     auto& image = object.AddComponent<Image>();
     image.SetSprite("UI/Button");
+    // Dark under its white label, like the on-screen controls.
+    image.SetColor(Color(0.16f, 0.18f, 0.2f, 0.9f));
     auto& button = object.AddComponent<Button>();
     button.SetTargetGraphic(&image);
     SceneObject& text = Node(scene, "Label", object, {0.f, 0.f}, size);

@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiService.h"
 #include "engine/ui/Window.h"
@@ -13,6 +14,7 @@
 #include "game/crafting/RequiredItemRow.h"
 #include "game/items/InventoryController.h"
 #include "game/items/ItemContainer.h"
+#include "game/items/PanelSelection.h"
 #include "game/items/SavableItem.h"
 
 #include <algorithm>
@@ -141,21 +143,21 @@ void RecipeInspector::StartClosingCheck() {
     m_ClosingCheck = StartRoutine(C_ClosingCheck());
 }
 
-bool RecipeInspector::IsInPanel(const SceneObject* object) const {
-    const ew::Window* window = m_Window.Get();
-    if (!window) return false;
-    for (const SceneObject* o = object; o; o = o->Parent())
-        if (o == &window->GetObject()) return true;
-    return false;
-}
-
 Routine RecipeInspector::C_ClosingCheck() {
     co_await NextFrame{};
     m_ClosingCheck = {};
-    const SceneObject* selected = GetUi(GetApp()).Events().SelectedObject();
-    // Its own buttons take the selection when pressed; pressing them keeps the panel.
-    if (selected && (selected->GetComponent<RecipeSlot>() || IsInPanel(selected))) co_return;
-    if (ew::Window* window = m_Window.Get()) window->Close();
+    SceneObject* selected = GetUi(GetApp()).Events().SelectedObject();
+    if (selected && selected->GetComponent<RecipeSlot>()) co_return;
+    ew::Window* window = m_Window.Get();
+    // Its own buttons take the selection when pressed; the panel stays until they let it go.
+    if (Selectable* control = selected && window && IsInside(selected, window->GetObject()) ? selected->GetComponent<Selectable>() : nullptr) {
+        Ref<RecipeInspector> self(this);
+        m_ControlWatch.Watch(*control, [self] {
+            if (RecipeInspector* inspector = self.Get()) inspector->StartClosingCheck();
+        });
+        co_return;
+    }
+    if (window) window->Close();
     if (RecipeSlot* old = InspectedSlot.Get())
         old->E_Deselect.Remove(Callback<BaseEventData&, RecipeSlot&>(*this, &RecipeInspector::On_SlotDeselect));
     InspectedSlot.Reset();

@@ -7,6 +7,7 @@
 #include "engine/core/Routine.h"
 #include "engine/ui/EventSystem.h"
 #include "game/items/ItemData.h"
+#include "game/items/PanelSelection.h"
 
 #include <memory>
 #include <vector>
@@ -65,12 +66,12 @@ private:
     void On_SlotDeselect(BaseEventData& e, RecipeSlot& slot);
     void Inspect(RecipeSlot& slot);
     void ShowRecipe();
-    bool IsInPanel(const SceneObject* object) const;
     Routine C_ClosingCheck();
 
     std::shared_ptr<const ItemData> m_InspectedItem;
     int m_CurrentDesiredAmount = 0;
     RoutineHandle m_ClosingCheck;
+    DeselectWatch m_ControlWatch;
 };
 
 } // namespace ew::game

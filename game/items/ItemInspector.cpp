@@ -17,6 +17,7 @@
 #include "game/frontend/MessageDisplayer.h"
 #include "game/items/InventoryController.h"
 #include "game/items/ItemContainer.h"
+#include "game/items/PanelSelection.h"
 #include "game/items/SavableItem.h"
 #include "game/items/Slot.h"
 
@@ -116,21 +117,21 @@ void ItemInspector::StartClosingCheck() {
     if (IsActiveAndEnabled()) StartRoutine(C_ClosingCheck());
 }
 
-bool ItemInspector::IsInPanel(const SceneObject* object) const {
-    const ew::Window* window = m_Window.Get();
-    if (!window) return false;
-    for (const SceneObject* o = object; o; o = o->Parent())
-        if (o == &window->GetObject()) return true;
-    return false;
-}
-
 Routine ItemInspector::C_ClosingCheck() {
     co_await NextFrame{};
     SceneObject* selected = GetUi(GetApp()).Events().SelectedObject();
     const Slot* slot = selected ? selected->GetComponent<Slot>() : nullptr;
-    // Pressing one of the panel's own buttons selects it; that keeps the panel.
-    if ((slot && slot->HasItem()) || (selected && IsInPanel(selected))) co_return;
-    if (ew::Window* window = m_Window.Get()) window->Close();
+    if (slot && slot->HasItem()) co_return;
+    ew::Window* window = m_Window.Get();
+    // Its own buttons take the selection when pressed; the panel stays until they let it go.
+    if (Selectable* control = selected && window && IsInside(selected, window->GetObject()) ? selected->GetComponent<Selectable>() : nullptr) {
+        Ref<ItemInspector> self(this);
+        m_ControlWatch.Watch(*control, [self] {
+            if (ItemInspector* inspector = self.Get()) inspector->StartClosingCheck();
+        });
+        co_return;
+    }
+    if (window) window->Close();
     Forget();
 }
 

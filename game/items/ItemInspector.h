@@ -7,6 +7,7 @@
 #include "engine/core/Routine.h"
 #include "engine/ui/EventSystem.h"
 #include "game/core/GUIController.h"
+#include "game/items/PanelSelection.h"
 #include "game/player/SoundPlayer.h"
 
 #include <memory>
@@ -75,9 +76,9 @@ private:
     void Forget();
     void StartClosingCheck();
     Routine C_ClosingCheck();
-    bool IsInPanel(const SceneObject* object) const;
     const AudioClipPtr* FindConsumeClip(std::string_view name) const;
 
+    DeselectWatch m_ControlWatch;
     std::weak_ptr<ItemHolder> m_InspectedHolder; // the holder listened to
     std::vector<int> m_ButtonListeners;
 };

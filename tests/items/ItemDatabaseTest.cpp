@@ -206,6 +206,8 @@ TEST(ItemDatabaseJson, BrokenFilesGiveAnErrorSayingWhere) {
         {R"({"properties": [], "categories": [{"name": "T", "items": [
             {"name": "A", "recipe": {"requiredItems": [{"name": "Ghost", "amount": 1}]}}]}]})",
          "the recipe needs \"Ghost\", which is no item"},
+        {R"({"properties": [], "categories": [{"name": "T", "items": [{"name": "A", "isCraftable": true}]}]})",
+         "items[0] \"A\": craftable, but has no recipe"},
         {R"({"properties": [{"name": "M", "type": "IntRange"}], "categories": [{"name": "T", "items": [
             {"name": "A", "properties": [{"name": "M", "type": "IntRange", "min": 0, "max": 5, "current": 9}]}]}]})",
          "\"current\" lies outside [min, max]"},
