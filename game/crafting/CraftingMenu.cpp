@@ -55,8 +55,8 @@ void CraftingMenu::Select(CraftingCategory& category) {
         const RectNode& button = EnsureRectNode(category.GetObject());
         node.SetAnchors(button.AnchorMin(), button.AnchorMax());
         node.SetPivot(button.Pivot());
+        // Its size is the template's: a frame that peeks out round the button.
         node.SetAnchoredPosition(button.AnchoredPosition());
-        node.SetSizeDelta(button.SizeDelta());
     }
     if (Text* name = m_CategoryName.Get()) name->SetText(category.m_DisplayName);
     SelectedCategory.Set(Ref<CraftingCategory>(category));
