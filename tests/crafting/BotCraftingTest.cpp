@@ -10,6 +10,7 @@
 #include "game/crafting/CraftingTally.h"
 #include "game/items/InventoryController.h"
 #include "game/items/ItemContainer.h"
+#include "game/player/MouseLook.h"
 #include "slice/SliceFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,14 @@ TEST(BotCrafting, AfterBuildingItCraftsWithTheWoodLeftAndClosesTheScreen) {
     ASSERT_TRUE(s.StepUntil([&] { return builder->CurrentStep() == content::BotBuilding::Step::Done; }, 60.f));
     ASSERT_EQ(builder->Built(), 2);
 
+    // While the screen is open the look stays still.
+    auto* crafting = game::MonoSingleton<game::CraftingGUI>::Instance(app);
+    ASSERT_TRUE(s.StepUntil([&] { return crafting->IsActive(); }, 20.f));
+    game::MouseLook* look = s.Local(0)->mouseLook.Get();
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(crafting->mouseLook.Get(), look);
+    EXPECT_TRUE(look->lockState);
+
     // A club and three sticks from the 20 wood the building left.
     ASSERT_TRUE(s.StepUntil([&] { return game::CraftingTally::Of(app).crafted >= 4 && !crafter->Busy(); }, 40.f));
     EXPECT_EQ(crafter->Ordered(), 2);
@@ -38,7 +47,8 @@ TEST(BotCrafting, AfterBuildingItCraftsWithTheWoodLeftAndClosesTheScreen) {
     EXPECT_EQ(inventory->GetItemCount("Stick"), 3);
     EXPECT_EQ(inventory->GetItemCount("Wood"), 20 - 3 - 3);
     // The screen is closed and the controls are back for the rest of the bot.
-    EXPECT_FALSE(game::MonoSingleton<game::CraftingGUI>::Instance(app)->IsActive());
+    EXPECT_FALSE(crafting->IsActive());
+    EXPECT_FALSE(look->lockState);
     EXPECT_TRUE(game::MonoSingleton<game::InventoryController>::Instance(app)->IsClosed());
     EXPECT_NE(app.Scenes().ActiveScene().FindObject(content::ControlButtonObject("Attack")), nullptr);
 }
