@@ -76,8 +76,6 @@ private:
     Ref<game::InventoryController> m_ListeningTo;
 };
 
-class PlayerBot;
-
 // Put beside the wandering bot, on its object.
 BotCrafting& StartBotCrafting(Component& bot);
 

@@ -189,3 +189,24 @@ TEST_F(CraftingTest, TheQueueGoesOnWhileTheScreenIsClosed) {
 
 } // namespace
 } // namespace ew::game::testing
+
+namespace ew::game::testing {
+namespace {
+
+TEST_F(CraftingTest, PartsAuthoredWithoutTheirReferencesSaySoAndStayOutOfTheWay) {
+    Give("Wood", 2);
+    SceneObject& stray = device.scene().CreateObject("Stray Crafting Parts");
+    stray.AddComponent<CraftingMenu>();
+    stray.AddComponent<RecipeInspector>();
+    stray.AddComponent<CraftingQueue>();
+    device.Frame();
+    EXPECT_TRUE(device.log.Contains(LogLevel::Warning, "No categories were found as children, this menu is useless!"));
+    EXPECT_TRUE(device.log.Contains(LogLevel::Error, "Please assign the Crafting List in the inspector!"));
+    EXPECT_TRUE(device.log.Contains(LogLevel::Error, "The inventory is not assigned as a reference in the inspector!"));
+    // The screen's own queue still takes the orders.
+    EXPECT_TRUE(Order("Stick", 1));
+    EXPECT_EQ(queue->CountElements(), 1);
+}
+
+} // namespace
+} // namespace ew::game::testing
