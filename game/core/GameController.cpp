@@ -237,7 +237,7 @@ void GameController::SpawnPlayer(const Vector3& coords, const Vector3& rotation)
     for (const Ref<AIGroup>& group : AIGroups)
         if (AIGroup* g = group.Get()) g->SetPlayer(player->GetTransform());
 
-    if (CraftingGUI* crafting = MonoSingleton<CraftingGUI>::Instance(app)) crafting->mouseLook = Ref<MouseLook>(look);
+    if (CraftingGUI* crafting = MonoSingleton<CraftingGUI>::Instance(app)) crafting->SetPlayer(*hub, look);
     if (PlayerSaveLink* save = PlayerSave()) save->SetPlayer(*hub, look);
     if (look) look->SetLookAngles(Vector2(rotation.x, rotation.y));
     statics.isPlaying = true;

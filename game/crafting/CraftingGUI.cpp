@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Window.h"
+#include "game/core/PlayerEventHandler.h"
 #include "game/crafting/RecipeInspector.h"
 #include "game/items/InventoryController.h"
 #include "game/player/MouseLook.h"
@@ -33,7 +34,22 @@ void CraftingGUI::Start() {
         inventory->State.AddChangeListener(Callback<>(*this, &CraftingGUI::OnChanged_InventoryState));
 }
 
+void CraftingGUI::SetPlayer(PlayerEventHandler& player, MouseLook* look) {
+    StopPlayerListener();
+    m_Player = Ref<PlayerEventHandler>(player);
+    player.Death.AddListener(Callback<>(*this, &CraftingGUI::On_PlayerDeath));
+    mouseLook = Ref<MouseLook>(look);
+}
+
+void CraftingGUI::StopPlayerListener() {
+    if (PlayerEventHandler* player = m_Player.Get()) player->Death.RemoveListener(Callback<>(*this, &CraftingGUI::On_PlayerDeath));
+    m_Player.Reset();
+}
+
+void CraftingGUI::On_PlayerDeath() { Close(); }
+
 void CraftingGUI::OnDestroy() {
+    StopPlayerListener();
     if (InventoryController* inventory = m_Inventory.Get())
         inventory->State.RemoveChangeListener(Callback<>(*this, &CraftingGUI::OnChanged_InventoryState));
     if (Button* button = closeButton.Get()) button->onClick.RemoveAllListeners();

@@ -1,7 +1,7 @@
 #pragma once
 // Opens and closes the crafting screen. While it is open the inventory is closed, the look is
 // locked, the on-screen controls are hidden, and the screen shows its own close and inventory
-// buttons.
+// buttons. Like the inventory, it closes when the player dies.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
@@ -14,6 +14,7 @@ namespace ew::game {
 
 class InventoryController;
 class MouseLook;
+class PlayerEventHandler;
 class RecipeInspector;
 
 class CraftingGUI : public Component {
@@ -29,6 +30,8 @@ public:
     bool active = false;
 
     bool IsActive() const { return active; }
+    // Called by the game controller at each spawn: the screen closes when that player dies.
+    void SetPlayer(PlayerEventHandler& player, MouseLook* look);
     void Show();
     void Close();
 
@@ -40,8 +43,11 @@ protected:
 private:
     void On_InventoryClicked();
     void OnChanged_InventoryState();
+    void On_PlayerDeath();
+    void StopPlayerListener();
 
     Ref<InventoryController> m_Inventory;
+    Ref<PlayerEventHandler> m_Player;
     int m_InventoryListener = 0;
 };
 

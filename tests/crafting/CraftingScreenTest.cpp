@@ -3,6 +3,7 @@
 // it, and the screen's own buttons close it or go back to the inventory.
 #include "CraftingFixture.h"
 #include "engine/ui/Window.h"
+#include "game/core/PlayerEventHandler.h"
 
 namespace ew::game::testing {
 namespace {
@@ -48,6 +49,16 @@ TEST_F(CraftingTest, TheCraftButtonOpensTheScreenInPlaceOfTheInventoryAndItsButt
     inventory->InventoryAction();
     EXPECT_FALSE(crafting->IsActive());
     EXPECT_FALSE(controls->ActiveSelf());
+
+    // And so does dying.
+    auto& player = device.scene().CreateObject("Player").AddComponent<PlayerEventHandler>();
+    crafting->SetPlayer(player, nullptr);
+    ASSERT_TRUE(driver.Tap("CraftButton"));
+    device.Frame();
+    ASSERT_TRUE(crafting->IsActive());
+    player.Death.Send();
+    EXPECT_FALSE(crafting->IsActive());
+    EXPECT_TRUE(controls->ActiveSelf());
 }
 
 TEST_F(CraftingTest, TheMenuShowsTheRecipesOfItsCategoryBehindAHighlight) {
