@@ -1,6 +1,7 @@
 #include "content/bot/BotCrafting.h"
 
 #include "content/bot/BotBuilding.h"
+#include "content/bot/BotStations.h"
 #include "content/screens/CraftingScreen.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
@@ -24,7 +25,7 @@
 namespace ew::content {
 namespace {
 
-constexpr int kTapFinger = 31;
+constexpr int kTapFinger = 41; // the other halves use 7-12, 21-22 and 31-34
 constexpr float kSettleSeconds = 3.f;
 constexpr double kTapGap = 0.25;
 constexpr float kStepTimeout = 6.f;
@@ -140,6 +141,8 @@ bool BotCrafting::ReadyToStart(float dt) {
     // The builder needs the starting wood: crafting waits until it is done with it.
     if (const auto* building = GetComponent<BotBuilding>(); building && building->CurrentStep() != BotBuilding::Step::Done)
         return false;
+    // One half at a time on the screen.
+    if (const auto* stations = GetComponent<BotStations>(); stations && stations->Busy()) return false;
     if (m_Playing < std::max(kSettleSeconds, m_NextTry) || !inventory->IsClosed()) return false;
     m_Orders = PlanOrders();
     m_OrderIndex = 0;
