@@ -1,6 +1,7 @@
 #include "content/bot/BotCrafting.h"
 
 #include "content/bot/BotBuilding.h"
+#include "content/bot/BotScreens.h"
 #include "content/bot/BotStations.h"
 #include "content/screens/CraftingScreen.h"
 #include "content/scenes/GameControls.h"
@@ -143,6 +144,10 @@ bool BotCrafting::ReadyToStart(float dt) {
         return false;
     // One half at a time on the screen.
     if (const auto* stations = GetComponent<BotStations>(); stations && stations->Busy()) return false;
+    // The look at the map and the pause screen comes a while into the game; the wandering bot has
+    // the screen until then, and crafting waits for it.
+    if (const auto* screens = GetComponent<BotScreens>(); screens && screens->CurrentStep() != BotScreens::Step::Done)
+        return false;
     if (m_Playing < std::max(kSettleSeconds, m_NextTry) || !inventory->IsClosed()) return false;
     m_Orders = PlanOrders();
     m_OrderIndex = 0;

@@ -32,7 +32,7 @@ TEST(BotCrafting, AfterBuildingItCraftsWithTheWoodLeftAndClosesTheScreen) {
 
     // While the screen is open the look stays still.
     auto* crafting = game::MonoSingleton<game::CraftingGUI>::Instance(app);
-    ASSERT_TRUE(s.StepUntil([&] { return crafting->IsActive(); }, 20.f));
+    ASSERT_TRUE(s.StepUntil([&] { return crafting->IsActive(); }, 40.f));
     game::MouseLook* look = s.Local(0)->mouseLook.Get();
     ASSERT_NE(look, nullptr);
     EXPECT_EQ(crafting->mouseLook.Get(), look);
