@@ -209,12 +209,13 @@ private:
                 if (phase == Phase::Measuring) {
                     m_FrameMs.push_back(ms);
                     d.CountFrame();
-                    if (m_ProbeEvery > 0 && NowSeconds() >= nextProbe[i]) {
-                        d.SendProbe();
-                        nextProbe[i] += m_ProbeEvery;
-                    }
                 }
-                if (d.Playing()) ++playing;
+                const bool inGame = d.Playing();
+                if (inGame) ++playing;
+                if (phase == Phase::Measuring && inGame && m_ProbeEvery > 0 && NowSeconds() >= nextProbe[i]) {
+                    d.SendProbe();
+                    nextProbe[i] += m_ProbeEvery;
+                }
             }
             m_Playing = playing;
             if (phase == Phase::Draining) {
@@ -297,8 +298,9 @@ int RunGameLoad(const GameLoadOptions& o) {
     const auto joinStart = Clock::now();
     for (auto& w : workers) w->Start();
     const bool allIn = WaitFor(o.joinSeconds, [&] { return playing() == total; });
+    const int joined = playing();
     const double joinedIn = std::chrono::duration<double>(Clock::now() - joinStart).count();
-    if (!allIn) fmt::print(stderr, "only {} of {} devices got onto the island in {:.0f} s\n", playing(), total, o.joinSeconds);
+    if (!allIn) fmt::print(stderr, "only {} of {} devices got onto the island in {:.0f} s\n", joined, total, o.joinSeconds);
     WaitFor(1.0, [] { return false; }); // the last copies and their first streams arrive
 
     const double serverCpuStart = o.serverPid > 0 ? ProcessCpuSeconds(o.serverPid) : -1.0;
@@ -354,7 +356,7 @@ int RunGameLoad(const GameLoadOptions& o) {
 
     fmt::print("game: joined={}/{} in {:.1f} s, measured {:.1f} s on {} thread{}: fps_per_device={:.1f} p50_frame_ms={:.2f} "
                "probes_sent={} probes_rx={} devices_cores={:.2f}\n",
-               allIn ? total : playing(), total, joinedIn, measured, threads, threads == 1 ? "" : "s",
+               joined, total, joinedIn, measured, threads, threads == 1 ? "" : "s",
                static_cast<double>(sum.frames) / total / measured, p50, sum.probesSent, sum.probesReceived,
                ownCpu / measured);
     if (serverCpu >= 0.0)
