@@ -45,12 +45,14 @@ wait_for "$work/server.log" 60 "Game backend on http://127.0.0.1:"
 port=$(sed -n 's/.*Listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/server.log" | head -1)
 backend=$(sed -n 's|.*Game backend on http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$work/server.log" | head -1)
 
+# Headless, a device's menu enters the room by itself (a room of the menu's full size) and the bot
+# plays the island through the on-screen controls.
 start_device() {
-  "$bin/emberwild" --server "127.0.0.1:$port" --backend "127.0.0.1:$backend" --room Soak --nickname "Soak$1" --bot \
+  "$bin/emberwild" --server "127.0.0.1:$port" --backend "127.0.0.1:$backend" --room Soak --nickname "Soak$1" \
     --headless --fps "$fps" --status-interval 60 --seed "$1" --data-dir "$work/device$1" > "$work/device$1.log" 2>&1 &
   pids+=($!)
 }
-# The first makes the room; the others find it in their server lists.
+# The first makes the room, the others join it.
 start_device 1
 wait_for "$work/server.log" 120 'Room "Soak" created'
 for i in $(seq 2 "$devices"); do start_device "$i"; done
