@@ -5,6 +5,7 @@
 // (or on Ctrl-C) the device leaves the room and says what it saw.
 #include "apps/emberwild/DataFolder.h"
 #include "apps/emberwild/EmbeddedRoomService.h"
+#include "apps/emberwild/MenuNoticeWatch.h"
 #include "content/bot/BotFighting.h"
 #include "content/bot/BotGathering.h"
 #include "content/bot/BotMenu.h"
@@ -357,6 +358,7 @@ int main(int argc, char** argv) {
     // The menu's links open in the browser when the game has a window to come back to.
     if (!desktop.headless) ew::services::DeviceServices::Of(app)->SetUrlOpener(ew::render::OpenInBrowser);
     RoomWatch& watch = app.SetService(std::make_unique<RoomWatch>(app));
+    ew::apps::MenuNoticeWatch& notices = app.SetService(std::make_unique<ew::apps::MenuNoticeWatch>(app, Say));
     if (hourGiven) app.SetService(std::make_unique<StartHour>(app, preview.startHour));
 
     ew::content::RegisterGameContent(app);
@@ -405,6 +407,7 @@ int main(int argc, char** argv) {
         const std::string login = LoginOutcome(app);
         if (!entered && login != "ok" && login != "none" && network.Failure().empty())
             reason = fmt::format("the login to the game backend failed ({})", login);
+        notices.Stop();
         LeaveRoom(app, frame);
         // By hand the room is the one the player chose in the server list.
         const std::string roomName = !byHand ? room : entered ? watch.RoomName() : "-";
@@ -447,13 +450,16 @@ int main(int argc, char** argv) {
     auto last = started, lastStatus = started;
     int64_t statusFrames = 0;
     int othersMoved = 0;
+    constexpr int kFramesToTell = 60;
+    int framesOut = 0;
     while (!app.QuitRequested() && !(seconds && app.Time().Time() + 1e-6 >= *seconds)) {
         if (stop.Received()) {
             Say("emberwild: stopping");
             break;
         }
-        // Nothing brings a headless device back into a room: it stops and says why.
-        if (watch.GaveUp()) break;
+        // Nothing brings a headless device back into a room: it stops and says why, once its menu
+        // has said what ended the game (a few frames).
+        if (watch.GaveUp() && (!notices.Pending() || ++framesOut > kFramesToTell)) break;
         if (tally.OthersMoved() > othersMoved) {
             othersMoved = tally.OthersMoved();
             Say(fmt::format("emberwild: saw {} other player{} move", othersMoved, othersMoved == 1 ? "" : "s"));

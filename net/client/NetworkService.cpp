@@ -304,6 +304,7 @@ void NetworkService::OnRpc(const msg::RpcCall& m) {
         log.Warning("Dropped RPC \"{}\" from actor {}: not in the procedure table", m.name, m.sender);
         return;
     }
+    ++m_Traffic.rpcsReceived;
     view->Invoke(m.name, m.args, InfoFrom(m.sender, view));
 }
 
@@ -323,6 +324,7 @@ void NetworkService::OnStream(const msg::StreamData& m) {
         m_App.GetLog().Warning("Dropped stream of view {} from actor {}, who does not control it", m.viewId, m.sender);
         return;
     }
+    ++m_Traffic.streamsReceived;
     const MessageInfo info = InfoFrom(m.sender, view);
     NetworkStream stream = NetworkStream::ForReading(m.values);
     Ref<NetworkView> alive(view);

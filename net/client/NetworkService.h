@@ -38,6 +38,13 @@ struct NetworkSettings {
     bool autoJoinLobby = true;
 };
 
+// What a device has taken in from its rooms: procedures and stream updates that passed the checks
+// and reached their views (load tools read it).
+struct TrafficCounts {
+    std::uint64_t rpcsReceived = 0;
+    std::uint64_t streamsReceived = 0;
+};
+
 class NetworkService final : public AppService, private RoomClientListener {
 public:
     NetworkService(App& app, std::unique_ptr<ClientTransport> transport, NetworkSettings settings = {});
@@ -106,6 +113,7 @@ public:
     void RemoveCallbackTarget(NetworkCallbacks& target) { m_Client.RemoveCallbackTarget(target); }
     // Why the device is not in a room (see RoomClient::Failure).
     const std::string& Failure() const { return m_Client.Failure(); }
+    const TrafficCounts& Traffic() const { return m_Traffic; }
 
     // For views and tests.
     RoomClient& Client() { return m_Client; }
@@ -147,6 +155,7 @@ private:
     std::unordered_map<std::int32_t, Ref<NetworkView>> m_Views;
     std::unordered_map<std::int32_t, Ref<SceneObject>> m_Roots; // network-instantiated objects by view id
     double m_NextStreamSend = 0.0;
+    TrafficCounts m_Traffic;
 };
 
 } // namespace ew::net

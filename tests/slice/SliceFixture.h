@@ -24,7 +24,7 @@ class SliceRoom {
 public:
     static constexpr const char* kRoomName = "Slice";
 
-    explicit SliceRoom(int devices) : room(devices) {
+    explicit SliceRoom(int devices, net::LoopbackConditions conditions = {}) : room(devices, conditions) {
         for (std::size_t i = 0; i < room.Size(); ++i) {
             content::RegisterGameContent(Device(i));
             // Devices of one seed would all pick the same spot at the same spawn point.

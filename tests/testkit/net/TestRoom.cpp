@@ -14,15 +14,28 @@ NetDevice::NetDevice(net::LoopbackNetwork& network, const std::string& name, con
 }
 
 TestRoom::TestRoom(int devices, net::LoopbackConditions conditions)
-    : m_Conditions(conditions), m_Network(conditions), m_Transport(m_Network.CreateServer(kAddress)) {
+    : m_Conditions(conditions), m_Network(conditions) {
     m_ServerLog.SetConsole(false);
-    m_Server = std::make_unique<net::RoomServer>(m_ServerLog, *m_Transport, m_Registry);
-    m_Server->SetProcedures(kAppVersion, game::RemoteProcedureTable());
+    StartServer();
     for (int i = 0; i < devices; ++i) AddDevice("device" + std::to_string(i));
 }
 
 TestRoom::~TestRoom() {
     m_Devices.clear(); // devices leave before the server goes
+}
+
+void TestRoom::StartServer() {
+    m_Transport = m_Network.CreateServer(kAddress);
+    m_Registry = std::make_unique<net::LocalRoomRegistry>();
+    m_Server = std::make_unique<net::RoomServer>(m_ServerLog, *m_Transport, *m_Registry);
+    m_Server->SetProcedures(kAppVersion, game::RemoteProcedureTable());
+}
+
+void TestRoom::RestartServer() {
+    m_Server.reset();
+    m_Transport.reset(); // the clients' links time out
+    m_Registry.reset();
+    StartServer();
 }
 
 NetDevice& TestRoom::AddDevice(const std::string& name) {

@@ -49,16 +49,22 @@ public:
     // Device `first` creates the room, the others join in order. Settles after each.
     void EnterRoom(const std::string& room, const net::RoomOptions& options = {}, std::size_t first = 0);
 
+    // The server goes down as a killed process would (every client sees its link time out) and a
+    // new one comes up at the same address, knowing none of the old rooms.
+    void RestartServer();
+
     net::RoomServer& Server() { return *m_Server; }
     net::LoopbackNetwork& Network() { return m_Network; }
     Log& ServerLog() { return m_ServerLog; }
 
 private:
+    void StartServer();
+
     net::LoopbackConditions m_Conditions;
     net::LoopbackNetwork m_Network;
     Log m_ServerLog{"server"};
     std::unique_ptr<net::LoopbackServerTransport> m_Transport;
-    net::LocalRoomRegistry m_Registry;
+    std::unique_ptr<net::LocalRoomRegistry> m_Registry;
     std::unique_ptr<net::RoomServer> m_Server;
     std::vector<std::unique_ptr<NetDevice>> m_Devices;
     struct SceneEntry { int index; std::string name; SceneBuilder builder; };

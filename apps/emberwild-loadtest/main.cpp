@@ -12,10 +12,16 @@
 // modulo their count): the nodes of one lobby, or servers of their own. The summary lines end with
 // servers=COUNT.
 //
+// --game plays the game itself instead: R rooms of P devices in this process, each its own App with
+// the game's content and its bot, through the real server (see GameLoad.h). --fps, --threads and
+// --probe-rate shape it; the last line is `loadtest: mode=game ...`.
+//
 // --abuse-objects N adds one more room whose master keeps N large objects there and whose
 // --abuse-joiners join and then never read again: what that costs the server, and the other rooms.
 // --abuse-flood-seconds S then has that master send reliable events of the same size to them for
 // S seconds (--abuse-flood-rate a second) before the load starts.
+#include "apps/emberwild-loadtest/GameLoad.h"
+#include "apps/emberwild-loadtest/ProcStats.h"
 #include "engine/base/Log.h"
 #include "net/client/RoomClient.h"
 #include "net/transport/Enet.h"
@@ -32,45 +38,21 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace ew::net;
+using ew::loadtest::ProcessCpuSeconds;
+using ew::loadtest::ResidentKb;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
 std::int64_t NowUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
-}
-
-// Processor seconds (user and system) the process has used so far; negative when it cannot be read.
-double ProcessCpuSeconds(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return -1.0;
-    // The command name in parentheses may hold spaces: the fields count from its closing one.
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return -1.0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double ticks = 0.0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i == 14 || i == 15) ticks += std::stod(field); // utime, stime
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-long ResidentKb(int pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
 }
 
 double ThreadCpuSeconds(std::thread& thread) {
@@ -472,6 +454,19 @@ int main(int argc, char** argv) {
     app.add_option("--start-at", pacing.startAt, "Unix time at which the traffic starts, for several load processes")
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--in-phase", pacing.inPhase, "A room's players send their updates together, not spread out");
+    bool game = false;
+    ew::loadtest::GameLoadOptions gameOptions;
+    app.add_flag("--game", game, "Play the game: devices with the game's content and its bot, not protocol bots");
+    app.add_option("--backend", gameOptions.backend, "--game: the game backend as HOST:PORT (default: the server's port + 1)");
+    app.add_option("--fps", gameOptions.fps, "--game: frames a second each device aims at")
+        ->check(CLI::Range(1, 240))
+        ->capture_default_str();
+    app.add_option("--threads", gameOptions.threads, "--game: threads stepping the devices, whole rooms each")
+        ->check(CLI::Range(1, 256))
+        ->capture_default_str();
+    app.add_option("--probe-rate", gameOptions.probeRate, "--game: reliable probes a second per device")
+        ->check(CLI::Range(0.0, 100.0))
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
     if (!server.empty()) servers = {server};
     if (servers.empty()) {
@@ -485,6 +480,18 @@ int main(int argc, char** argv) {
             fmt::print(stderr, "not HOST:PORT: {}\n", entry);
             return 2;
         }
+    }
+
+    if (game) {
+        gameOptions.servers = servers;
+        gameOptions.rooms = rooms;
+        gameOptions.players = players;
+        gameOptions.firstRoom = firstRoom;
+        gameOptions.seconds = seconds;
+        gameOptions.serverPid = serverPid;
+        // Devices log in and load the island before they play: more time than protocol bots.
+        gameOptions.joinSeconds = app.get_option("--join-seconds")->count() > 0 ? pacing.joinSeconds : 60.0;
+        return ew::loadtest::RunGameLoad(gameOptions);
     }
 
     ew::Log log("loadtest");
