@@ -16,6 +16,7 @@
 #include "content/screens/MapScreen.h"
 #include "content/screens/PauseScreen.h"
 #include "content/screens/PlayersScreen.h"
+#include "content/screens/ShopScreen.h"
 #include "content/world/DayNight.h"
 #include "content/world/WorldObjects.h"
 #include "engine/audio/AudioSource.h"
@@ -205,6 +206,7 @@ void BuildMapScene(Scene& scene, const IslandMap& map) {
     // Over the controls: the chat and the players list.
     services::DeviceServices* device = services::DeviceServices::Of(app);
     game::ChatManager& chat = BuildChatScreen(*screen.root, device ? &device->Keyboard() : nullptr);
+    BuildShopScreen(screen, GameItemDatabase(app));
     BuildPlayersScreen(*screen.root, chat);
     BuildPauseScreens(*screen.root, group->GetObject(), pause, map, controller);
 }

@@ -5,6 +5,7 @@
 #include "content/screens/MenuOverlays.h"
 #include "content/screens/MenuWidgets.h"
 #include "content/screens/SettingsScreen.h"
+#include "content/screens/ShopScreen.h"
 #include "content/showcase/IslandShowcase.h"
 #include "engine/core/Core.h"
 #include "engine/input/Utf8.h"
@@ -220,6 +221,7 @@ void BuildMenuScene(Scene& scene) {
     // The top bar: the game's name and who is playing.
     SceneObject& topPanel = Panel(root, "TopPanel", {0.f, 325.f}, {1280.f, 70.f}, kBar);
     Label(topPanel, "Title", "EMBERWILD", {-470.f, 0.f}, {320.f, 60.f}, 34.f).SetColor(kEmber);
+    BuildMenuWallet(root, topPanel);
     topPanel.SetActive(false);
 
     // The settings panel and its control layout editor; the settings apply from the menu's start.

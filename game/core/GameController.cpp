@@ -35,6 +35,7 @@
 #include "game/player/PlayerStats.h"
 #include "game/player/RaycastManager.h"
 #include "game/player/weapons/FPManager.h"
+#include "game/shop/PurchasesManager.h"
 #include "game/world/TimeOfDay.h"
 #include "game/world/groups/AIGroup.h"
 
@@ -238,6 +239,10 @@ void GameController::SpawnPlayer(const Vector3& coords, const Vector3& rotation)
         if (AIGroup* g = group.Get()) g->SetPlayer(player->GetTransform());
 
     if (CraftingGUI* crafting = MonoSingleton<CraftingGUI>::Instance(app)) crafting->SetPlayer(*hub, look);
+    if (PurchasesManager* shop = MonoSingleton<PurchasesManager>::Instance(app)) {
+        shop->mouseLook = Ref<MouseLook>(look);
+        shop->playerSave = playerSave;
+    }
     if (PlayerSaveLink* save = PlayerSave()) save->SetPlayer(*hub, look);
     if (look) look->SetLookAngles(Vector2(rotation.x, rotation.y));
     statics.isPlaying = true;

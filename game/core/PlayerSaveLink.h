@@ -1,7 +1,7 @@
 #pragma once
 // What the game controller needs from the player save: the saved pose before the first spawn, and
-// the hand-over of each new local player. The player save component implements it; without one
-// the player has no saved pose and always starts at a spawn point.
+// the hand-over of each new local player; and a save on demand. The player save component
+// implements it; without one the player has no saved pose and always starts at a spawn point.
 #include "engine/math/MathTypes.h"
 
 namespace ew::game {
@@ -18,6 +18,8 @@ public:
     virtual Vector2 GetLastRotation() const = 0;
     // Called at every spawn of the local player; loads the saved player data into it.
     virtual void SetPlayer(PlayerEventHandler& player, MouseLook* mouseLook) = 0;
+    // Writes the whole record now (the shop does after every purchase).
+    virtual void SavePlayer() = 0;
 };
 
 } // namespace ew::game

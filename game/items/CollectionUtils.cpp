@@ -3,6 +3,8 @@
 #include "game/items/SavableItem.h"
 #include "game/items/Slot.h"
 
+#include <algorithm>
+
 namespace ew::game::CollectionUtils {
 
 void AddItem(const std::shared_ptr<const ItemData>& itemData, int amount, ItemHolderSpan holders,
@@ -58,6 +60,16 @@ void AddItem(const std::shared_ptr<const ItemData>& itemData, int amount, Slot& 
              const ItemProperty::PropertyValueList* customPropertyValues) {
     added = 0;
     if (ItemHolder* holder = slot.GetItemHolder()) AddItem(itemData, amount, *holder, added, customPropertyValues);
+}
+
+int RoomFor(const ItemData& itemData, std::span<const Ref<Slot>> slots, int enough) {
+    int room = 0;
+    for (const auto& slot : slots) {
+        if (room >= enough) break;
+        if (const ItemHolder* holder = slot ? slot->GetItemHolder() : nullptr)
+            room += std::min(holder->RoomFor(itemData), enough - room);
+    }
+    return room;
 }
 
 void RemoveItems(std::string_view itemName, int amount, std::span<const Ref<Slot>> slots, int& removed) {

@@ -29,6 +29,9 @@ void AddItem(const std::shared_ptr<const ItemData>& itemData, int amount, std::s
 void AddItem(const std::shared_ptr<const ItemData>& itemData, int amount, Slot& slot, int& added,
              const ItemProperty::PropertyValueList* customPropertyValues = nullptr);
 
+// How many items of that definition AddItem would place in the slots' holders, at most `enough`.
+int RoomFor(const ItemData& itemData, std::span<const Ref<Slot>> slots, int enough);
+
 // Removes what is still missing from each holder whose item has exactly that name, in order, until
 // `amount` is removed; `removed` may end smaller.
 void RemoveItems(std::string_view itemName, int amount, ItemHolderSpan holders, int& removed);

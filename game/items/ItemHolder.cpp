@@ -42,6 +42,12 @@ bool ItemHolder::TryAddItem(const std::shared_ptr<const ItemData>& itemData, int
     return added > 0;
 }
 
+int ItemHolder::RoomFor(const ItemData& itemData) const {
+    if (!m_CurrentItem) return std::max(0, itemData.m_StackSize);
+    if (m_CurrentItem->Id() != itemData.m_Id) return 0;
+    return std::max(0, itemData.m_StackSize - m_CurrentItem->CurrentInStack());
+}
+
 void ItemHolder::SetItem(std::shared_ptr<SavableItem> item) {
     Replace(std::move(item));
     Updated.Send(*this);

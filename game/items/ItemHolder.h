@@ -42,6 +42,8 @@ public:
     // changes) when the holder holds another kind of item, or when nothing could be added.
     bool TryAddItem(const std::shared_ptr<const ItemData>& itemData, int amount, int& added,
                     const ItemProperty::PropertyValueList* customPropertyValues = nullptr);
+    // How many items of that definition TryAddItem would take here.
+    int RoomFor(const ItemData& itemData) const;
 
     // Replaces the content (or empties the holder with none) and sends Updated.
     void SetItem(std::shared_ptr<SavableItem> item);

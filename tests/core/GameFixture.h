@@ -55,6 +55,7 @@ public:
     Vector3 position{0.f};
     Vector2 rotation{0.f};
     int handovers = 0;
+    int saves = 0;
     Ref<game::PlayerEventHandler> player;
     game::MouseLook* mouseLook = nullptr;
 
@@ -65,6 +66,7 @@ public:
         player = Ref<game::PlayerEventHandler>(hub);
         mouseLook = look;
     }
+    void SavePlayer() override { ++saves; }
 };
 
 struct SpawnAt {
