@@ -6,6 +6,7 @@
 #include "content/bot/BotGathering.h"
 #include "content/bot/BotStations.h"
 #include "content/bot/BotScreens.h"
+#include "content/bot/BotShopping.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
 #include "engine/ui/Ui.h"
@@ -280,6 +281,7 @@ PlayerBot& StartPlayerBot(App& app, std::uint32_t seed) {
     StartBotStations(bot);
     StartBotScreens(bot);
     StartBotCrafting(bot);
+    StartBotShopping(bot);
     return bot;
 }
 

@@ -29,7 +29,8 @@ constexpr Color kGold{1.f, 0.8f, 0.2f, 1.f};
 constexpr Color kEmber{0.95f, 0.55f, 0.22f, 1.f};
 constexpr Color kOfferColor{0.2f, 0.22f, 0.26f, 0.95f};
 constexpr Color kControlColor{0.16f, 0.18f, 0.2f, 0.85f};
-constexpr Vector2 kWindowSize{940.f, 580.f};
+constexpr Color kWindowColor{0.10f, 0.12f, 0.15f, 1.f};
+constexpr Vector2 kWindowSize{940.f, 540.f};
 constexpr Vector2 kOfferSize{640.f, 64.f};
 constexpr Vector2 kCategorySize{200.f, 56.f};
 constexpr float kCategoryStep = 66.f;
@@ -139,11 +140,12 @@ game::PurchasesManager& BuildShopScreen(const InventoryScreen& screen, std::shar
         };
     };
 
-    SceneObject& windowObject = Node(root, kShopWindowName, {0.f, 10.f}, kWindowSize);
+    // Between the buttons along the top and the hotbar.
+    SceneObject& windowObject = Node(root, kShopWindowName, {0.f, -5.f}, kWindowSize);
     auto& window = windowObject.AddComponent<game::Window>();
     window.m_OpenTrigger = game::Window::OpenTrigger::Manual;
     SceneObject& content = FullNode(windowObject, "Content");
-    AddImage(content, "UI/Panel", kPanelColor);
+    AddImage(content, "UI/Panel", kWindowColor);
     Text& title = Label(content, "Title", "SHOP", {0.f, 0.f}, {300.f, 44.f}, 30.f, TextAnchor::MiddleLeft);
     Pin(title.GetObject(), {0.f, 1.f}, {28.f, -14.f});
     title.SetColor(kEmber);
@@ -159,7 +161,7 @@ game::PurchasesManager& BuildShopScreen(const InventoryScreen& screen, std::shar
     menu.m_CategoryName = Ref<Text>(categoryName);
 
     // The offers: rows in a masked, scrolling view.
-    SceneObject& view = Pin(Node(content, kShopOffersName, {0.f, 0.f}, {kOfferSize.x + 20.f, 440.f}), {0.f, 1.f},
+    SceneObject& view = Pin(Node(content, kShopOffersName, {0.f, 0.f}, {kOfferSize.x + 20.f, 400.f}), {0.f, 1.f},
                             {254.f, -118.f});
     AddImage(view, "UI/Panel", Color{0.06f, 0.07f, 0.09f, 0.9f});
     view.AddComponent<RectMask>();
@@ -206,7 +208,7 @@ game::PurchasesManager& BuildShopScreen(const InventoryScreen& screen, std::shar
     boxes.messageTemplate = ObjectTemplate{"UI/Shop Message", "MessageBox", BuildMessageBox};
 
     // Beside the close button while the shop is open: straight on to the inventory.
-    Button& toInventory = TextButton(root, kShopInventoryButtonName, "Inventory", {490.f, 320.f}, {130.f, 60.f}, {},
+    Button& toInventory = TextButton(root, kShopInventoryButtonName, "Inventory", {510.f, 320.f}, {110.f, 60.f}, {},
                                      kQuietButtonColor);
     game::InventoryController* inventory = screen.inventory;
     const Ref<game::InventoryController> inventoryRef(inventory);
@@ -236,6 +238,8 @@ game::PurchasesManager& BuildShopScreen(const InventoryScreen& screen, std::shar
                                   call(&game::PurchasesManager::Open), kControlColor);
         Pin(open.GetObject(), {1.f, 1.f}, {-336.f, -24.f});
     }
+    // The message list, which tells of each purchase, stays above the shop.
+    if (Transform* messages = uiRoot.GetTransform().Find("MessageList")) messages->SetAsLastSibling();
     root.SetActive(true);
     return shop;
 }
