@@ -165,8 +165,9 @@ game::PurchasesManager& BuildShopScreen(const InventoryScreen& screen, std::shar
                             {254.f, -118.f});
     AddImage(view, "UI/Panel", Color{0.06f, 0.07f, 0.09f, 0.9f});
     view.AddComponent<RectMask>();
-    SceneObject& rows = Pin(Node(view, "Rows", {0.f, 0.f}, {kOfferSize.x, 0.f}), {0.5f, 1.f}, {0.f, -10.f});
+    SceneObject& rows = Pin(Node(view, "Rows", {0.f, 0.f}, {kOfferSize.x, 0.f}), {0.5f, 1.f}, {0.f, 0.f});
     auto& layout = rows.AddComponent<VerticalLayoutGroup>();
+    layout.SetPadding({.top = 10.f, .bottom = 10.f});
     layout.SetSpacing(6.f);
     layout.SetFitHeightToContent(true);
     auto& scroll = view.AddComponent<ScrollView>();

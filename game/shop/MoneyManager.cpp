@@ -21,6 +21,16 @@ constexpr int kSingleSteps = 10;
 MoneyManager* MoneyManager::Find(const Scene& scene) { return scene.FindFirstComponent<MoneyManager>(true); }
 
 void MoneyManager::Start() {
+    Load();
+    if (Text* label = UIMoney.Get()) {
+        mainColor = label->GetColor();
+        Show(money);
+    }
+}
+
+void MoneyManager::Load() {
+    if (m_Loaded) return;
+    m_Loaded = true;
     Preferences& prefs = GetApp().Prefs();
     if (!prefs.HasKey(kCoinsKey)) {
         money = 0;
@@ -38,10 +48,6 @@ void MoneyManager::Start() {
         }
     }
     oldMoney = money;
-    if (Text* label = UIMoney.Get()) {
-        mainColor = label->GetColor();
-        Show(money);
-    }
 }
 
 void MoneyManager::OnDisable() {
@@ -62,6 +68,8 @@ bool MoneyManager::Refused(int m, const char* operation) const {
 
 void MoneyManager::GiveMoney(int m) {
     if (Refused(m, "GiveMoney")) return;
+    // A wallet asked before it started would pay from nothing and write that over the balance.
+    Load();
     oldMoney = money;
     money = static_cast<int>(std::min<std::int64_t>(std::int64_t{money} + m, std::numeric_limits<int>::max()));
     UpdateMoney();
@@ -69,6 +77,7 @@ void MoneyManager::GiveMoney(int m) {
 
 bool MoneyManager::SpendMoney(int m) {
     if (Refused(m, "SpendMoney")) return false;
+    Load();
     if (money < m) {
         Flash();
         return false;
@@ -81,6 +90,7 @@ bool MoneyManager::SpendMoney(int m) {
 
 bool MoneyManager::CheckMoney(int m) {
     if (Refused(m, "CheckMoney")) return false;
+    Load();
     if (money < m) {
         Flash();
         return false;

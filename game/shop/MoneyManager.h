@@ -46,12 +46,16 @@ protected:
     void OnDisable() override;
 
 private:
+    // Reads the stored balance once.
+    void Load();
     Routine MoneyAnimation();
     Routine NoMoney();
     void Flash();
     void Show(int value);
     // A negative amount is a caller's mistake, never a payment or a gift.
     bool Refused(int m, const char* operation) const;
+
+    bool m_Loaded = false;
 };
 
 } // namespace ew::game

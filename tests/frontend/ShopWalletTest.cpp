@@ -188,5 +188,17 @@ TEST_F(WalletTest, AWalletWhoseLabelSleptThroughACountShowsTheBalanceAndCountsAg
     EXPECT_EQ(CountFrames([&] { wallet->GiveMoney(2); }), (std::vector<int>{611, 612}));
 }
 
+TEST_F(WalletTest, AWalletThatHasNotStartedPaysFromTheStoredBalance) {
+    device.app.Prefs().SetInt(kCoinsKey, 100);
+    SceneObject& asleep = device.scene().CreateObject("Asleep");
+    asleep.SetActive(false);
+    auto& early = asleep.AddComponent<MoneyManager>();
+    early.GiveMoney(5);
+    EXPECT_EQ(early.money, 105);
+    EXPECT_EQ(Stored(), 105);
+    EXPECT_TRUE(early.SpendMoney(105));
+    EXPECT_EQ(Stored(), 0);
+}
+
 } // namespace
 } // namespace ew::game
