@@ -7,6 +7,7 @@
 #include "game/core/GameStatics.h"
 #include "game/core/MonoSingleton.h"
 #include "game/frontend/MessageManager.h"
+#include "game/items/InventoryController.h"
 #include "game/shop/MoneyManager.h"
 #include "game/shop/PurchaseSlot.h"
 #include "game/shop/PurchasesManager.h"
@@ -83,6 +84,8 @@ void BotShopping::Update() {
         m_Playing += Time().DeltaTime();
         const auto* building = GetComponent<BotBuilding>();
         if (m_Playing < kSettleSeconds || (building && building->CurrentStep() != BotBuilding::Step::Done)) return;
+        // Only from the game screen itself: not while another screen has it.
+        if (!CenterOf(kShopButtonName) || !game::InventoryIsClosed(app)) return;
         const game::PurchaseSlot* offer = nullptr;
         for (const auto* slot : app.Scenes().ActiveScene().FindComponents<game::PurchaseSlot>(true))
             if (slot->GetObject().Name() == OfferName()) offer = slot;
@@ -93,6 +96,8 @@ void BotShopping::Update() {
     }
     case Step::Open:
         if (shop->active) return Go(Step::Category);
+        // Another screen came up first: wait for the game screen again.
+        if (!CenterOf(kShopButtonName)) return Go(Step::Waiting);
         TapObject(kShopButtonName);
         return;
     case Step::Category:
