@@ -102,6 +102,15 @@ TEST_F(ShopTest, ACategoryButtonShowsExactlyTheOffersOfItsCategoriesFromTheTop) 
     EXPECT_EQ(highlight->GetComponent<RectNode>()->AnchoredPosition(), ammo->GetComponent<RectNode>()->AnchoredPosition());
 }
 
+TEST_F(ShopTest, AMenuWithoutCategoryButtonsSaysSoAndSelectsNothing) {
+    Build(0);
+    SceneObject& empty = device.scene().CreateObject("Empty Menu");
+    auto& menu = empty.AddComponent<PurchasesMenu>();
+    device.Frame();
+    EXPECT_TRUE(device.log.Contains(LogLevel::Warning, "No categories were found as children, this menu is useless!"));
+    EXPECT_EQ(menu.SelectedCategory.Get().Get(), nullptr);
+}
+
 TEST_F(ShopTest, OpeningTakesOverTheScreenAndClosingGivesItBack) {
     Build(0);
     SceneObject& controls = *inventory->controlButtons.Get();
