@@ -184,7 +184,7 @@ game::PurchasesManager& BuildShopScreen(const InventoryScreen& screen, std::shar
 
     // The question, over the offers.
     SceneObject& question = Panel(content, "Buy Question", {0.f, 0.f}, {560.f, 230.f},
-                                  Color{0.13f, 0.15f, 0.19f, 0.98f});
+                                  Color{0.13f, 0.15f, 0.19f, 1.f});
     auto& confirm = root.AddComponent<game::BuyWindow>();
     const Ref<game::BuyWindow> confirmRef(confirm);
     Text& description = Label(question, "Description", "-", {0.f, 40.f}, {520.f, 100.f}, 22.f);
