@@ -1,6 +1,7 @@
 #include "content/bot/BotShopping.h"
 
 #include "content/bot/BotBuilding.h"
+#include "content/bot/BotStations.h"
 #include "content/screens/ShopScreen.h"
 #include "engine/core/Core.h"
 #include "engine/ui/Ui.h"
@@ -82,8 +83,13 @@ void BotShopping::Update() {
     switch (m_Step) {
     case Step::Waiting: {
         m_Playing += Time().DeltaTime();
+        // One bot at a time has its fingers on the screen: the shop comes after the shelter and
+        // the campfire.
         const auto* building = GetComponent<BotBuilding>();
-        if (m_Playing < kSettleSeconds || (building && building->CurrentStep() != BotBuilding::Step::Done)) return;
+        const auto* stations = GetComponent<BotStations>();
+        if (m_Playing < kSettleSeconds || (building && building->CurrentStep() != BotBuilding::Step::Done) ||
+            (stations && stations->CurrentStep() != BotStations::Step::Done))
+            return;
         // Only from the game screen itself: not while another screen has it.
         if (!CenterOf(kShopButtonName) || !game::InventoryIsClosed(app)) return;
         const game::PurchaseSlot* offer = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
-// The bot's shopping: once the builder is done, a bot with the coins for it opens the shop with
-// its button, picks food from the supplies, says yes, looks at the shop a moment and closes it
-// again. It plays only through the on-screen controls; without the coins it never opens the shop.
+// The bot's shopping: once the builder and the campfire are done, a bot with the coins for it
+// opens the shop with its button, picks food from the supplies, says yes, looks at the shop a
+// moment and closes it again. It plays only through the on-screen controls; without the coins it
+// never opens the shop.
 #include "engine/core/Component.h"
 #include "engine/math/MathTypes.h"
 

@@ -44,9 +44,13 @@ TEST(ShopInGame, APlayerOpensTheShopFromTheControlsAndBuysWithTheStoredCoins) {
 
     ASSERT_TRUE(finger.Tap("SUPPLIES Category"));
     ASSERT_TRUE(finger.Tap("Purchase Slot (Clean Water)"));
+    app.Prefs().DeleteKey("ITEM");
     ASSERT_TRUE(finger.Tap(content::kShopYesName));
-    s.room.Step();
     EXPECT_EQ(InventoryCount(app, "Clean Water"), 5);
+    auto water = content::GameItemDatabase(app)->GetItemByName("Clean Water");
+    EXPECT_NE(app.Prefs().GetString("ITEM").find(std::to_string(water->Id()) + ","), std::string::npos)
+        << "the player is saved with the purchase, items and all";
+    s.room.Step();
     EXPECT_EQ(shop->moneyManager->money, 0);
     EXPECT_EQ(app.Prefs().GetInt(kCoinsKey, -1), 0);
 
