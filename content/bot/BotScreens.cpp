@@ -1,6 +1,7 @@
 #include "content/bot/BotScreens.h"
 
 #include "content/bot/BotBuilding.h"
+#include "content/bot/BotShopping.h"
 #include "content/bot/BotStations.h"
 #include "content/screens/MapScreen.h"
 #include "content/screens/PauseScreen.h"
@@ -76,7 +77,9 @@ void BotScreens::Update() {
         m_Playing += dt;
         const auto* building = GetComponent<BotBuilding>();
         const auto* stations = GetComponent<BotStations>();
-        if (m_Playing >= kStartAfter && !(building && building->Busy()) && !(stations && stations->Busy()))
+        const auto* shopping = GetComponent<BotShopping>();
+        if (m_Playing >= kStartAfter && !(building && building->Busy()) && !(stations && stations->Busy()) &&
+            !(shopping && shopping->Busy()))
             Go(Step::OpenMap);
         return;
     }

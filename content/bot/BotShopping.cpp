@@ -1,6 +1,7 @@
 #include "content/bot/BotShopping.h"
 
 #include "content/bot/BotBuilding.h"
+#include "content/bot/BotScreens.h"
 #include "content/bot/BotStations.h"
 #include "content/screens/ShopScreen.h"
 #include "engine/core/Core.h"
@@ -87,8 +88,9 @@ void BotShopping::Update() {
         // the campfire.
         const auto* building = GetComponent<BotBuilding>();
         const auto* stations = GetComponent<BotStations>();
+        const auto* screens = GetComponent<BotScreens>();
         if (m_Playing < kSettleSeconds || (building && building->CurrentStep() != BotBuilding::Step::Done) ||
-            (stations && stations->CurrentStep() != BotStations::Step::Done))
+            (stations && stations->CurrentStep() != BotStations::Step::Done) || (screens && screens->Busy()))
             return;
         // Only from the game screen itself: not while another screen has it.
         if (!CenterOf(kShopButtonName) || !game::InventoryIsClosed(app)) return;

@@ -89,6 +89,10 @@ void PlayerBot::Update() {
         LiftAll();
         return;
     }
+    if (const auto* shopping = GetComponent<BotShopping>(); shopping && shopping->Busy()) {
+        LiftAll();
+        return;
+    }
     const bool playing = FindControls();
     if (!playing) {
         if (m_Playing) LiftAll();

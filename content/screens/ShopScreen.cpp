@@ -232,14 +232,13 @@ game::PurchasesManager& BuildShopScreen(const InventoryScreen& screen, std::shar
         shop.controlButtons = inventory->controlButtons;
     }
 
-    // The shop's button sits with the on-screen action buttons along the top, two places left of
-    // the players button (the map's goes between): it goes when they go (the inventory or the shop
-    // open, or building).
+    // The shop's button sits with the on-screen action buttons along the top, left of the players,
+    // map and pause buttons: it goes when they go (the inventory or the shop open, or building).
     if (SceneObject* controls = shop.controlButtons.Get()) {
         Transform* actions = controls->GetTransform().Find("ActionButtons");
         Button& open = TextButton(actions ? actions->GetObject() : *controls, kShopButtonName, "Shop", {0.f, 0.f}, {110.f, 56.f},
                                   call(&game::PurchasesManager::Open), kControlColor);
-        Pin(open.GetObject(), {1.f, 1.f}, {-462.f, -24.f});
+        Pin(open.GetObject(), {1.f, 1.f}, {-542.f, -24.f});
     }
     // The message list, which tells of each purchase, stays above the shop.
     if (Transform* messages = uiRoot.GetTransform().Find("MessageList")) messages->SetAsLastSibling();
