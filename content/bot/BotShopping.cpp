@@ -1,6 +1,7 @@
 #include "content/bot/BotShopping.h"
 
 #include "content/bot/BotBuilding.h"
+#include "content/bot/BotCrafting.h"
 #include "content/bot/BotScreens.h"
 #include "content/bot/BotStations.h"
 #include "content/screens/ShopScreen.h"
@@ -89,8 +90,10 @@ void BotShopping::Update() {
         const auto* building = GetComponent<BotBuilding>();
         const auto* stations = GetComponent<BotStations>();
         const auto* screens = GetComponent<BotScreens>();
+        const auto* crafting = GetComponent<BotCrafting>();
         if (m_Playing < kSettleSeconds || (building && building->CurrentStep() != BotBuilding::Step::Done) ||
-            (stations && stations->CurrentStep() != BotStations::Step::Done) || (screens && screens->Busy()))
+            (stations && stations->CurrentStep() != BotStations::Step::Done) || (screens && screens->Busy()) ||
+            (crafting && crafting->Busy()))
             return;
         // Only from the game screen itself: not while another screen has it.
         if (!CenterOf(kShopButtonName) || !game::InventoryIsClosed(app)) return;
