@@ -271,7 +271,7 @@ InventoryScreen BuildInventoryScreen(Scene& scene, std::shared_ptr<const game::I
     screen.characterEquipment = &AddCharacterEquipment(root);
     auto& startup = root.AddComponent<game::StartupItems>();
     startup.m_HotbarItems = {{"Stone Axe", 1}, {"Torch", 1}, {"Building Plan", 1}};
-    // Until wood can be gathered, a player starts with enough for a first shelter.
+    // Enough for a first shelter before the player has gathered anything.
     startup.m_InventoryItems = {{"Wood", 30}};
 
     auto& inventory = root.AddComponent<game::InventoryController>();
