@@ -9,7 +9,7 @@
 #
 # The address sanitizer holds freed memory back (up to 256 MB a process) to catch its use after
 # free, which reads as growth for the first minutes; ASAN_OPTIONS=quarantine_size_mb=16 (given
-# here, with detect_leaks=1 added) keeps that small, so the curve is the programs' own memory.
+# here unless ASAN_OPTIONS is set, with detect_leaks=1 added) keeps that small, so the curve is the programs' own memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +19,7 @@ fps=${3:-30}
 scripts/setup.sh asan emberwild emberwild-server > /dev/null
 bin=build-asan/bin
 work=$(mktemp -d)
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1
 
 pids=()
