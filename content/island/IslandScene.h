@@ -15,7 +15,8 @@ class TerrainData;
 namespace ew::content {
 
 std::shared_ptr<TerrainData> MakeIslandTerrainData(const IslandMap& map);
-// The "Terrain" object (Terrain, TerrainCollider, NavMeshSurface) at the map's position.
+// The "Terrain" object (Terrain, TerrainCollider, NavMeshSurface) at the map's position, with
+// invisible walls round its border as children.
 SceneObject& BuildIslandTerrain(Scene& scene, const IslandMap& map);
 
 } // namespace ew::content
