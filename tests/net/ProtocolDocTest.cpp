@@ -19,9 +19,7 @@ using namespace ew::net;
 namespace {
 
 std::string ReadDocument() {
-    // This file is tests/net/ProtocolDocTest.cpp of the source tree.
-    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                                       "docs" / "protocol.md";
+    const std::filesystem::path path = std::filesystem::path(EMBERWILD_SOURCE_DIR) / "docs" / "protocol.md";
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
