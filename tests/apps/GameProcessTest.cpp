@@ -1,12 +1,12 @@
 // The game as real programs: emberwild on its own room service, and two emberwild devices meeting
 // in a room of emberwild-server over UDP on this machine.
 #include "testkit/ChildProcess.h"
+#include "testkit/ProcessFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -18,15 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 using Process = ew::testkit::ChildProcess;
 
-// A folder of its own for one device's files, gone afterwards.
-struct DataDir {
-    explicit DataDir(const std::string& name)
-        : path(fs::temp_directory_path() / ("emberwild-" + name + "-" + std::to_string(::getpid()))) {}
-    ~DataDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
+using ew::testkit::LocalAddressAfter;
+
+// A folder of its own for one device's files, gone afterwards; the game makes it.
+struct DataDir : ew::testkit::TempFolder {
+    explicit DataDir(const std::string& name) : TempFolder(name, Start::Absent) {}
 };
 
 TEST(GameProcessTest, HelpListsTheOptionsAndABadServerAddressIsRefused) {
@@ -139,14 +135,11 @@ TEST(GameProcessTest, TwoDevicesOverUdpSeeEachOtherMoveInTheSameRoom) {
     Process server;
     ASSERT_TRUE(server.Start("emberwild-server", {"--bind", "127.0.0.1", "--port", "0"}));
     ASSERT_TRUE(server.WaitFor("Listening on 127.0.0.1:", 10.0)) << server.Output();
-    const std::string& out = server.Output();
-    const auto at = out.find("Listening on 127.0.0.1:") + std::string("Listening on 127.0.0.1:").size();
-    const std::string address = "127.0.0.1:" + std::to_string(std::stoi(out.substr(at)));
+    const std::string address = LocalAddressAfter(server, "Listening on 127.0.0.1:");
     // The bots go through the menu, which logs in to the server's backend first.
     const std::string backendAt = "Game backend on http://127.0.0.1:";
     ASSERT_TRUE(server.WaitFor(backendAt, 10.0)) << server.Output();
-    const std::string backend =
-        "127.0.0.1:" + std::to_string(std::stoi(server.Output().substr(server.Output().find(backendAt) + backendAt.size())));
+    const std::string backend = LocalAddressAfter(server, backendAt);
 
     DataDir dataA("udp-a"), dataB("udp-b");
     Process a, b;

@@ -1,41 +1,20 @@
 // Two emberwild devices with bots against emberwild-server: each logs in through the server's
 // backend, goes through the lobby's screens into one room and chats with the other.
 #include "testkit/ChildProcess.h"
+#include "testkit/ProcessFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using Process = ew::testkit::ChildProcess;
-
-struct Folder {
-    explicit Folder(const std::string& name)
-        : path(fs::temp_directory_path() / ("emberwild-" + name + "-" + std::to_string(::getpid()))) {
-        fs::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-// The value of ` key=` in the summary line, or -1.
-int SummaryValue(const std::string& output, const std::string& key) {
-    std::smatch m;
-    const std::regex pattern("summary: .* " + key + "=(-?[0-9]+)");
-    if (!std::regex_search(output, m, pattern)) return -1;
-    return std::stoi(m[1]);
-}
+using Folder = ew::testkit::TempFolder;
+using ew::testkit::LocalAddressAfter;
+using ew::testkit::SummaryValue;
 
 TEST(LobbyChatProcessTest, TwoBotsFindTheRoomInTheListAndChat) {
     Folder serverFiles("lobby-server"), dataA("lobby-a"), dataB("lobby-b");
@@ -43,13 +22,10 @@ TEST(LobbyChatProcessTest, TwoBotsFindTheRoomInTheListAndChat) {
     ASSERT_TRUE(server.Start("emberwild-server", {"--bind", "127.0.0.1", "--port", "0", "--backend-db",
                                                   (serverFiles.path / "backend.db").string()}));
     ASSERT_TRUE(server.WaitFor("Listening on 127.0.0.1:", 10.0)) << server.Output();
-    const std::string& out = server.Output();
-    const auto at = out.find("Listening on 127.0.0.1:") + std::string("Listening on 127.0.0.1:").size();
-    const std::string address = "127.0.0.1:" + std::to_string(std::stoi(out.substr(at)));
+    const std::string address = LocalAddressAfter(server, "Listening on 127.0.0.1:");
     const std::string backendAt = "Game backend on http://127.0.0.1:";
     ASSERT_TRUE(server.WaitFor(backendAt, 10.0)) << server.Output();
-    const std::string backend =
-        "127.0.0.1:" + std::to_string(std::stoi(server.Output().substr(server.Output().find(backendAt) + backendAt.size())));
+    const std::string backend = LocalAddressAfter(server, backendAt);
 
     const auto args = [&](const std::string& nickname, const Folder& data, const std::string& seed) {
         return std::vector<std::string>{"--server", address, "--backend", backend, "--room", "Camp", "--nickname", nickname, "--bot",

@@ -1,10 +1,9 @@
 // The game program logging in through its menu: to the backend inside its own process, and to
 // the backend of an emberwild-server that checks login tickets.
 #include "testkit/ChildProcess.h"
+#include "testkit/ProcessFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,23 +14,13 @@ namespace {
 namespace fs = std::filesystem;
 using Process = ew::testkit::ChildProcess;
 
-struct Folder {
-    explicit Folder(const std::string& name)
-        : path(fs::temp_directory_path() / ("emberwild-login-" + name + "-" + std::to_string(::getpid()))) {
-        fs::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
+using ew::testkit::LocalAddressAfter;
+
+struct Folder : ew::testkit::TempFolder {
+    explicit Folder(const std::string& name) : TempFolder("login-" + name) {}
 };
 
-std::string SummaryOf(Process& p) {
-    const std::string& out = p.Output();
-    const auto at = out.find("summary: ");
-    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
-}
+std::string SummaryOf(Process& p) { return ew::testkit::SummaryLine(p.Output()); }
 
 TEST(LoginProcessTest, OnItsOwnTheGameLogsInAndIsTheSamePlayerOnTheNextRun) {
     const Folder data("embedded");
@@ -62,13 +51,8 @@ TEST(LoginProcessTest, AgainstAServerThatChecksTicketsTheLoggedInDeviceEntersAnd
                                                   "--backend-db", (data.path / "backend.db").string(),
                                                   "--ticket-key-file", key.string()}));
     ASSERT_TRUE(server.WaitFor("Game backend on http://127.0.0.1:", 10.0)) << server.Output();
-    const std::string& out = server.Output();
-    const auto portAt = [&](const std::string& before) {
-        const auto at = out.find(before) + before.size();
-        return std::to_string(std::stoi(out.substr(at)));
-    };
-    const std::string room = "127.0.0.1:" + portAt("Listening on 127.0.0.1:");
-    const std::string backend = "127.0.0.1:" + portAt("Game backend on http://127.0.0.1:");
+    const std::string room = LocalAddressAfter(server, "Listening on 127.0.0.1:");
+    const std::string backend = LocalAddressAfter(server, "Game backend on http://127.0.0.1:");
 
     Process good, unproven;
     ASSERT_TRUE(good.Start("emberwild", {"--server", room, "--backend", backend, "--headless", "--seconds", "2",

@@ -2,40 +2,22 @@
 // emberwild devices in one room over UDP. Once the server has given the dead one up, both others
 // are back in the menu, told that the server's owner left.
 #include "testkit/ChildProcess.h"
+#include "testkit/ProcessFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using Process = ew::testkit::ChildProcess;
-
-struct Folder {
-    explicit Folder(const std::string& name)
-        : path(fs::temp_directory_path() / ("emberwild-" + name + "-" + std::to_string(::getpid()))) {
-        fs::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-// The port the server printed after `label`, e.g. "Listening on 127.0.0.1:".
-std::string AddressAfter(Process& server, const std::string& label) {
-    if (!server.WaitFor(label, 10.0)) return {};
-    const std::string& out = server.Output();
-    return "127.0.0.1:" + std::to_string(std::stoi(out.substr(out.find(label) + label.size())));
-}
+using Folder = ew::testkit::TempFolder;
+using ew::testkit::LocalAddressAfter;
 
 TEST(MasterKilledProcessTest, TheOthersAreBackInTheMenuWithServeroff) {
     Folder serverFiles("killed-server");
@@ -43,8 +25,8 @@ TEST(MasterKilledProcessTest, TheOthersAreBackInTheMenuWithServeroff) {
     // A short silence limit, so the dead creator is given up in a couple of seconds.
     ASSERT_TRUE(server.Start("emberwild-server", {"--bind", "127.0.0.1", "--port", "0", "--timeout-ms", "2000",
                                                   "--backend-db", (serverFiles.path / "backend.db").string()}));
-    const std::string address = AddressAfter(server, "Listening on 127.0.0.1:");
-    const std::string backend = AddressAfter(server, "Game backend on http://127.0.0.1:");
+    const std::string address = LocalAddressAfter(server, "Listening on 127.0.0.1:");
+    const std::string backend = LocalAddressAfter(server, "Game backend on http://127.0.0.1:");
     ASSERT_FALSE(address.empty()) << server.Output();
     ASSERT_FALSE(backend.empty()) << server.Output();
 
