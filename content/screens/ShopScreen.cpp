@@ -5,6 +5,7 @@
 #include "content/screens/MenuWidgets.h"
 #include "engine/core/Core.h"
 #include "engine/ui/Ui.h"
+#include "game/frontend/CategoryButton.h"
 #include "game/frontend/MessageManager.h"
 #include "game/frontend/MessageTemplate.h"
 #include "game/items/InventoryController.h"
@@ -15,7 +16,6 @@
 #include "game/shop/PurchasesList.h"
 #include "game/shop/PurchasesManager.h"
 #include "game/shop/PurchasesMenu.h"
-#include "game/shop/ShopCategory.h"
 
 #include <string>
 #include <vector>
@@ -98,7 +98,7 @@ void BuildMessageBox(SceneObject& root) {
 game::PurchasesMenu& BuildCategories(SceneObject& content) {
     SceneObject& column = Pin(Node(content, "Categories", {0.f, 0.f}, {220.f, 420.f}), {0.f, 1.f}, {20.f, -80.f});
     SceneObject& buttons = FullNode(column, "Buttons");
-    std::vector<game::ShopCategory*> made;
+    std::vector<game::CategoryButton*> made;
     float y = -(kCategorySize.y * 0.5f + 4.f);
     for (const CategoryButton& entry : CategoryButtons()) {
         SceneObject& o = Pin(Node(buttons, std::string(entry.label) + " Category", {0.f, 0.f}, kCategorySize),
@@ -108,8 +108,8 @@ game::PurchasesMenu& BuildCategories(SceneObject& content) {
         node.SetAnchoredPosition({0.f, y});
         y -= kCategoryStep;
         Image& image = AddImage(o, "UI/Button", kQuietButtonColor);
-        auto& category = o.AddComponent<game::ShopCategory>();
-        category.SetTargetGraphic(&image);
+        o.AddComponent<Button>().SetTargetGraphic(&image);
+        auto& category = o.AddComponent<game::CategoryButton>();
         category.m_DisplayName = entry.label;
         category.m_CorrespondingCategories = entry.categories;
         Text& caption = Label(o, "Label", entry.label, {0.f, 0.f}, kCategorySize, 20.f);
@@ -117,7 +117,7 @@ game::PurchasesMenu& BuildCategories(SceneObject& content) {
         made.push_back(&category);
     }
     auto& menu = column.AddComponent<game::PurchasesMenu>();
-    menu.m_FirstSelected = Ref<game::ShopCategory>(made.front());
+    menu.m_FirstSelected = Ref<game::CategoryButton>(made.front());
     menu.m_SelectionHighlight = ObjectTemplate{"UI/Shop Highlight", "Highlight", [](SceneObject& root) {
                                                    EnsureRectNode(root).SetSizeDelta(kCategorySize + Vector2(10.f));
                                                    AddImage(root, "UI/Round Panel", kEmber, false);

@@ -5,6 +5,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/ObjectTemplates.h"
 #include "game/core/Value.h"
+#include "game/crafting/CraftingCategory.h"
 
 #include <vector>
 
@@ -13,8 +14,6 @@ class Text;
 }
 
 namespace ew::game {
-
-class CraftingCategory;
 
 class CraftingMenu : public Component {
 public:

@@ -5,7 +5,7 @@
 #include "game/shop/PurchaseSlot.h"
 #include "game/shop/PurchasesManager.h"
 #include "game/shop/PurchasesMenu.h"
-#include "game/shop/ShopCategory.h"
+#include "game/frontend/CategoryButton.h"
 
 namespace ew::game {
 
@@ -63,7 +63,7 @@ void PurchasesList::GenerateRecipes() {
 
 void PurchasesList::Filter() {
     PurchasesMenu* menu = m_PurchasesMenu.Get();
-    ShopCategory* selected = menu ? menu->SelectedCategory.Get().Get() : nullptr;
+    CategoryButton* selected = menu ? menu->SelectedCategory.Get().Get() : nullptr;
     for (const ShopObjectHolder& holder : m_ItemsByCategory)
         holder.ActivateObjects(selected && selected->HasCategory(holder.m_Name));
 }

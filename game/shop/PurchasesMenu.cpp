@@ -3,18 +3,18 @@
 #include "engine/core/Core.h"
 #include "engine/ui/RectNode.h"
 #include "engine/ui/Text.h"
-#include "game/shop/ShopCategory.h"
+#include "game/frontend/CategoryButton.h"
 
 namespace ew::game {
 
 void PurchasesMenu::Awake() {
-    for (ShopCategory* category : GetComponentsInChildren<ShopCategory>(true)) m_Categories.emplace_back(*category);
+    for (CategoryButton* category : GetComponentsInChildren<CategoryButton>(true)) m_Categories.emplace_back(*category);
     if (m_Categories.empty()) {
         GetLog().Warning("No categories were found as children, this menu is useless!");
         return;
     }
-    for (const Ref<ShopCategory>& category : m_Categories)
-        category->Selected.AddListener(Callback<ShopCategory*>(*this, &PurchasesMenu::On_CategorySelected));
+    for (const Ref<CategoryButton>& category : m_Categories)
+        category->Selected.AddListener(Callback<CategoryButton&>(*this, &PurchasesMenu::On_CategorySelected));
 }
 
 void PurchasesMenu::Start() {
@@ -28,26 +28,25 @@ void PurchasesMenu::Start() {
             m_SpawnedBackground = Ref<SceneObject>(*highlight);
         }
     }
-    if (ShopCategory* first = m_FirstSelected.Get()) On_CategorySelected(first);
+    if (CategoryButton* first = m_FirstSelected.Get()) On_CategorySelected(*first);
 }
 
-void PurchasesMenu::On_CategorySelected(ShopCategory* category) {
-    if (!category) return;
+void PurchasesMenu::On_CategorySelected(CategoryButton& category) {
     if (SceneObject* highlight = m_SpawnedBackground.Get()) {
         if (!highlight->ActiveSelf()) highlight->SetActive(true);
         highlight->GetTransform().SetAsFirstSibling();
         auto* node = highlight->GetComponent<RectNode>();
-        auto* button = category->GetComponent<RectNode>();
+        auto* button = category.GetComponent<RectNode>();
         if (node && button) {
             node->SetAnchors(button->AnchorMin(), button->AnchorMax());
             node->SetPivot(button->Pivot());
             node->SetAnchoredPosition(button->AnchoredPosition());
         } else {
-            highlight->GetTransform().SetPosition(category->GetTransform().Position());
+            highlight->GetTransform().SetPosition(category.GetTransform().Position());
         }
     }
-    if (Text* label = m_CategoryName.Get()) label->SetText(category->m_DisplayName);
-    SelectedCategory.Set(Ref<ShopCategory>(*category));
+    if (Text* label = m_CategoryName.Get()) label->SetText(category.m_DisplayName);
+    SelectedCategory.Set(Ref<CategoryButton>(category));
     if (SceneObject* list = itemsList.Get()) list->SetActive(true);
 }
 

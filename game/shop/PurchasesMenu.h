@@ -1,5 +1,5 @@
 #pragma once
-// The shop's category buttons: every ShopCategory among the menu's children. The selected one
+// The shop's category buttons: every CategoryButton among the menu's children. The selected one
 // gets the highlight behind it and names the category above the offers.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -15,22 +15,22 @@ class Text;
 
 namespace ew::game {
 
-class ShopCategory;
+class CategoryButton;
 
 class PurchasesMenu : public Component {
 public:
-    Value<Ref<ShopCategory>> SelectedCategory;
+    Value<Ref<CategoryButton>> SelectedCategory;
 
-    Ref<ShopCategory> m_FirstSelected;
+    Ref<CategoryButton> m_FirstSelected;
     // Drawn behind the selected button; optional.
     ObjectTemplate m_SelectionHighlight;
     Ref<Text> m_CategoryName;
-    std::vector<Ref<ShopCategory>> m_Categories;
+    std::vector<Ref<CategoryButton>> m_Categories;
     Ref<SceneObject> m_SpawnedBackground;
     // The offers panel.
     Ref<SceneObject> itemsList;
 
-    void On_CategorySelected(ShopCategory* category);
+    void On_CategorySelected(CategoryButton& category);
 
 protected:
     void Awake() override;

@@ -4,7 +4,7 @@
 
 #include "game/shop/BuyWindow.h"
 #include "game/shop/PurchasesMenu.h"
-#include "game/shop/ShopCategory.h"
+#include "game/frontend/CategoryButton.h"
 
 #include <algorithm>
 

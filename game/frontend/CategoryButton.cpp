@@ -1,4 +1,4 @@
-#include "game/crafting/CraftingCategory.h"
+#include "game/frontend/CategoryButton.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Selectable.h"
@@ -7,19 +7,19 @@
 
 namespace ew::game {
 
-bool CraftingCategory::HasCategory(std::string_view name) const {
+bool CategoryButton::HasCategory(std::string_view name) const {
     return std::find(m_CorrespondingCategories.begin(), m_CorrespondingCategories.end(), name) !=
            m_CorrespondingCategories.end();
 }
 
-void CraftingCategory::Select() { Selected.Send(*this); }
+void CategoryButton::Select() { Selected.Send(*this); }
 
-void CraftingCategory::Awake() {
+void CategoryButton::Awake() {
     Button* button = GetComponent<Button>();
     if (!button || m_ClickListener) return;
-    Ref<CraftingCategory> self(this);
+    Ref<CategoryButton> self(this);
     m_ClickListener = button->onClick.AddListener([self] {
-        if (CraftingCategory* category = self.Get()) category->Select();
+        if (CategoryButton* category = self.Get()) category->Select();
     });
 }
 
