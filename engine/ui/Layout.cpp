@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/math/MathUtil.h"
 #include "engine/ui/RectNode.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiService.h"
 
@@ -28,6 +29,12 @@ float OpacityGroup::EffectiveAlpha(const SceneObject& object) {
     float alpha = 1.f;
     ForEachGroup(object, [&](const OpacityGroup& g) { alpha *= g.Alpha(); return true; });
     return alpha;
+}
+
+void OpacityGroup::SetInteractable(bool interactable) {
+    if (m_Interactable == interactable) return;
+    m_Interactable = interactable;
+    for (Selectable* widget : GetComponentsInChildren<Selectable>()) widget->ApplyTint();
 }
 
 bool OpacityGroup::AllowsInteraction(const SceneObject& object) {

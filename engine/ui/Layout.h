@@ -14,7 +14,8 @@ public:
     // Clamped to 0..1; not a number gives 0.
     void SetAlpha(float alpha);
     bool Interactable() const { return m_Interactable; }
-    void SetInteractable(bool interactable) { m_Interactable = interactable; }
+    // Every active widget below shows the change at once.
+    void SetInteractable(bool interactable);
     bool BlocksRaycasts() const { return m_BlocksRaycasts; }
     void SetBlocksRaycasts(bool blocks) { m_BlocksRaycasts = blocks; }
     bool IgnoreParentGroups() const { return m_IgnoreParentGroups; }

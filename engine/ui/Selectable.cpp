@@ -12,6 +12,9 @@ void Selectable::Awake() {
     ApplyTint();
 }
 
+// Its state may have changed while it was off (a window closed and opened again).
+void Selectable::OnEnable() { ApplyTint(); }
+
 void Selectable::OnDisable() {
     m_Pressed = false;
     m_Hovered = false;

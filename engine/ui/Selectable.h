@@ -44,6 +44,9 @@ public:
 
     State CurrentState() const;
     Color CurrentTint() const;
+    // Gives the target graphic the tint of the current state: for a change the widget cannot see
+    // itself, such as an opacity group above it taking or giving back interaction.
+    void ApplyTint();
     bool IsPressed() const { return m_Pressed; }
     bool IsSelected() const { return m_Selected; }
     bool IsHighlighted() const { return m_Hovered; }
@@ -63,8 +66,8 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
     void OnDisable() override;
-    void ApplyTint();
 
 private:
     bool m_Interactable = true;

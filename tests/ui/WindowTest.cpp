@@ -101,5 +101,40 @@ TEST_F(WindowTest, InstantChangesAndInterruptions) {
     EXPECT_FALSE(content->ActiveSelf());
 }
 
+// A button in the window looks pressable whenever the window takes presses, after any number of
+// closings and openings, animated or at once; only a button made unpressable itself looks dim.
+TEST_F(WindowTest, AButtonInsideLooksPressableAgainOnceTheWindowReopens) {
+    Button& craft = ButtonWidget("Craft", content);
+    ColorBlock colors;
+    colors.normalColor = Color{0.2f, 0.6f, 0.3f, 1.f};
+    colors.disabledColor = Color{0.2f, 0.6f, 0.3f, 0.3f};
+    craft.SetColors(colors);
+    const auto tint = [&] { return craft.TargetGraphic()->Tint(); };
+    struct Case {
+        const char* how;
+        bool instant;
+    };
+    for (const Case c : {Case{"animated", false}, Case{"at once", true}}) {
+        SCOPED_TRACE(c.how);
+        for (int round = 0; round < 2; ++round) {
+            window->Open(c.instant);
+            device.Frame(12);
+            ASSERT_EQ(window->GetState(), Window::State::Open);
+            EXPECT_EQ(tint(), colors.normalColor) << "round " << round;
+            window->Close(c.instant);
+            device.Frame(12);
+            ASSERT_EQ(window->GetState(), Window::State::Closed);
+        }
+    }
+    window->Open(true);
+    craft.SetInteractable(false);
+    EXPECT_EQ(tint(), colors.disabledColor);
+    window->Close(true);
+    window->Open(true);
+    EXPECT_EQ(tint(), colors.disabledColor) << "still unpressable";
+    craft.SetInteractable(true);
+    EXPECT_EQ(tint(), colors.normalColor);
+}
+
 } // namespace
 } // namespace ew::uitest
