@@ -347,6 +347,9 @@ void BuildingHelpers::WritePlacementRecord(const BuildingPiece* leaving) {
 }
 
 void BuildingHelpers::OnPlacedPieceCreated(BuildingPiece& piece) {
+    // Every device keeps the room's pieces under its buildings node, not only the master that made them.
+    if (SceneObject* parent = buildingsParent.Get(); parent && piece.GetObject().Parent() != parent)
+        piece.GetTransform().SetParent(&parent->GetTransform(), true);
     const auto* view = piece.GetComponent<net::NetworkView>();
     if (!view || m_Pending.empty()) return;
     const Transform& t = piece.GetTransform();

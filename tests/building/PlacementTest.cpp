@@ -57,6 +57,13 @@ TEST(BuildingPlacement, AnotherPlayersPieceIsMadeOnceByTheMasterForEverybody) {
     const Vector3 at = FirstPlaced(room[2], "Foundation")->GetTransform().Position();
     EXPECT_NEAR(at.x, 0.f, 1e-3f);
     EXPECT_NEAR(at.z, 0.f, 1e-3f);
+    // The other devices keep their copies under their own buildings node too, where they stood.
+    for (std::size_t i = 1; i < 3; ++i) {
+        const SceneObject* copy = FirstPlaced(room[i], "Foundation");
+        ASSERT_NE(copy, nullptr) << "device " << i;
+        EXPECT_EQ(copy->Parent(), room[i].helpers->buildingsParent.Get()) << "device " << i;
+        EXPECT_NEAR(copy->GetTransform().Position().x, 0.f, 1e-3f) << "device " << i;
+    }
 }
 
 TEST(BuildingPlacement, ThePlanPaysOnceAndListsEveryMaterialItLacks) {
