@@ -144,6 +144,8 @@ void RoomEntry::LateUpdate() {
 
 void RoomEntry::OnConnectedToMaster() { Enter(); }
 
+void RoomEntry::OnJoinedLobby() { Enter(); }
+
 void RoomEntry::OnConnectionFailed(net::DisconnectCause) {
     if (roomName.empty()) return;
     GetLog().Warning("[RoomEntry] - Room '{}': {}", roomName, Network()->Failure());
@@ -153,6 +155,13 @@ void RoomEntry::Enter() {
     if (m_Asked || roomName.empty()) return;
     net::NetworkService* network = Network();
     if (!network || !network->IsConnectedAndReady() || network->InRoom()) return;
+    // A lobby join that reached the service after the room's would be refused there. The lobby
+    // screen, when it is up, joins the lobby itself on connecting.
+    if (!network->InLobby()) {
+        const game::LobbyManager* lobby = game::LobbyManager::Find(GetApp());
+        if (!lobby || !lobby->IsActiveAndEnabled()) network->JoinLobby(game::MultiplayerConnector::Lobby());
+        return;
+    }
     m_Asked = true;
     net::RoomOptions options;
     options.maxPlayers = kRoomMaxPlayers;

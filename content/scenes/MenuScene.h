@@ -3,8 +3,8 @@
 // screens it hosts (content/screens/LobbyScreens.h), the message boxes, the exit dialog and the
 // house interstitial. A player goes through the terms, the login and the server list by hand; a
 // device may instead be asked to enter one room straight away (a headless program, `--join`,
-// tests): the menu's room entry then connects and joins (or creates) it once the login has
-// settled. Once in the room, the master client loads the map for everybody.
+// tests): the menu's room entry then connects, joins the game's lobby and joins (or creates) the
+// room once the login has settled. Once in the room, the master client loads the map for everybody.
 #include "net/client/NetworkService.h"
 
 #include <optional>
@@ -59,6 +59,7 @@ public:
 protected:
     void Start() override;
     void OnConnectedToMaster() override;
+    void OnJoinedLobby() override;
     void OnConnectionFailed(net::DisconnectCause cause) override;
     void OnCreateRoomFailed(std::int32_t code, const std::string& message) override;
     void OnJoinRoomFailed(std::int32_t code, const std::string& message) override;
@@ -67,6 +68,7 @@ protected:
     void LateUpdate() override;
 
 private:
+    // The lobby screen's way in: the game's lobby first, then the room.
     void Enter();
 
     Ref<game::MenuManager> m_Menu; // whose login to wait for; none without a backend

@@ -64,6 +64,23 @@ TEST_F(MenuTicketTest, TheDeviceTheMenuLoggedInEntersItsRoomUnderThePlayerIdTheT
     EXPECT_EQ(phone.net.Ticket(), services::DeviceServices::Of(phone.app)->Backend()->Ticket());
 }
 
+// The menu asked for a room goes the lobby screen's way, with the screen up and joining the
+// lobby itself: the game's lobby first, then the room. The server sees nothing it must drop.
+TEST_F(MenuTicketTest, AskedForARoomTheMenuEntersItFromTheLobbyAndTheServerDropsNothing) {
+    LogCapture server(room.ServerLog());
+    NetDevice& ann = AddPhone("ann");
+    NetDevice& bob = AddPhone("bob");
+    for (NetDevice* d : {&ann, &bob}) {
+        content::RequestRoom(d->app, "Island");
+        d->app.Scenes().LoadSceneNow(content::kMenuSceneIndex);
+    }
+    ASSERT_TRUE(StepUntil([&] { return ann.net.InRoom() && bob.net.InRoom(); })) << ann.net.Failure() << bob.net.Failure();
+    room.Step(10);
+    EXPECT_EQ(server.Count("Dropped message"), 0);
+    EXPECT_EQ(room.Server().Stats().dropped, 0u);
+    EXPECT_EQ(room.Server().RoomCount(), 1u);
+}
+
 TEST_F(MenuTicketTest, AClaimedIdOrABadTicketIsRefusedWithTheReason) {
     NetDevice& ann = AddPhone("ann");
     NetDevice& bob = AddPhone("bob");
