@@ -1,6 +1,6 @@
 #include "content/weapons/HeldItems.h"
 
-#include "content/audio/Synth.h"
+#include "content/audio/SynthSet.h"
 #include "content/weapons/HeldItemPose.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
@@ -140,15 +140,9 @@ std::shared_ptr<const AnimatorController> HeldAnimation() {
     return c;
 }
 
-game::SoundPlayer Sound(const std::string& name, SynthVoice voice, std::uint32_t seed, int clips = 2) {
-    game::SoundPlayer set;
-    for (int i = 0; i < clips; ++i) {
-        voice.tone *= 1.f + 0.05f * static_cast<float>(i);
-        set.m_Sounds.push_back(SynthClip("Weapons/" + name + " " + std::to_string(i + 1), voice, seed + 31u * i));
-    }
-    set.m_VolumeRange = {0.85f, 1.f};
-    set.m_PitchRange = {0.93f, 1.07f};
-    return set;
+game::SoundPlayer Sound(const std::string& name, SynthVoice voice, std::uint32_t seed) {
+    return SynthSet("Weapons/" + name, voice, seed,
+                    {.toneStep = 0.05f, .seedStep = 31u, .volumeRange = {0.85f, 1.f}, .pitchRange = {0.93f, 1.07f}});
 }
 
 struct WeaponSounds {
@@ -274,19 +268,35 @@ void AddThirdPerson(SceneObject& hand, const HeldKind& kind, game::WeaponManager
     weapons.weapons.emplace_back(weapon);
 }
 
+// What a bow or a spear launches: the item taken where it lands, and by which its template,
+// "Pickups/" + `item`, is launched.
+struct ProjectileKind {
+    const char* item;
+    float length;
+    float damage;
+    game::SoundType penetration;
+    Color color;
+};
+
+const ProjectileKind kProjectiles[] = {
+    {kArrowTemplate, 0.7f, 100.f, game::SoundType::ArrowPenetration, kWood},
+    {"Wooden Spear", 1.6f, 60.f, game::SoundType::SpearPenetration, kWood},
+    {"Stone Spear", 1.6f, 80.f, game::SoundType::SpearPenetration, kStone},
+};
+
 // An arrow or spear: a thin body that flies, sticks and can be picked up again.
-void BuildProjectile(SceneObject& root, const char* item, float length, float damage, game::SoundType penetration,
-                     Color color) {
+void BuildProjectile(SceneObject& root, const ProjectileKind& kind) {
+    const float length = kind.length;
     auto& view = root.AddComponent<net::NetworkView>();
     // Where it lands it can be taken again: one of its kind, or the stack it was dropped as.
-    root.AddComponent<game::ItemPickup>().m_DefaultItem = item;
+    root.AddComponent<game::ItemPickup>().m_DefaultItem = kind.item;
     auto& body = root.AddComponent<RigidBody>();
     body.SetMass(length > 1.f ? 0.8f : 0.1f);
     auto& box = root.AddComponent<BoxCollider>();
     box.SetSize(Vector3(0.04f, 0.04f, length));
     auto& flight = root.AddComponent<game::ShaftedProjectile>();
-    flight.m_MaxDamage = damage;
-    flight.m_PenetrationType = penetration;
+    flight.m_MaxDamage = kind.damage;
+    flight.m_PenetrationType = kind.penetration;
     flight.m_Collider = Ref<Collider>(box);
     flight.m_Rigidbody = Ref<RigidBody>(body);
     flight.m_Mask = kAllLayers & ~LayerBit(2 /* Ignore Raycast */);
@@ -298,7 +308,7 @@ void BuildProjectile(SceneObject& root, const char* item, float length, float da
     SceneObject& model = Child(pivot, "Model", Vector3(0.f));
     SceneObject& shaft = Child(model, "Shaft", Vector3(0.f, 0.f, -length * 0.5f));
     shaft.GetTransform().SetLocalScale(Vector3(0.02f, 0.02f, length));
-    shaft.AddComponent<Renderer>("Primitive/Cube", std::vector<MaterialPtr>{std::make_shared<Material>("Shaft", color)});
+    shaft.AddComponent<Renderer>("Primitive/Cube", std::vector<MaterialPtr>{std::make_shared<Material>("Shaft", kind.color)});
     flight.m_Pivot = Ref<SceneObject>(pivot);
     flight.m_Model = Ref<SceneObject>(model);
 }
@@ -338,15 +348,8 @@ void BuildHeldItems(SceneObject& root, SceneObject& cameraRoot, SceneObject& bod
 }
 
 void RegisterProjectileTemplates(App& app) {
-    app.Templates().Register(std::string("Pickups/") + kArrowTemplate, [](SceneObject& root) {
-        BuildProjectile(root, "Arrow", 0.7f, 100.f, game::SoundType::ArrowPenetration, kWood);
-    });
-    app.Templates().Register("Pickups/Wooden Spear", [](SceneObject& root) {
-        BuildProjectile(root, "Wooden Spear", 1.6f, 60.f, game::SoundType::SpearPenetration, kWood);
-    });
-    app.Templates().Register("Pickups/Stone Spear", [](SceneObject& root) {
-        BuildProjectile(root, "Stone Spear", 1.6f, 80.f, game::SoundType::SpearPenetration, kStone);
-    });
+    for (const ProjectileKind& kind : kProjectiles)
+        app.Templates().Register(std::string("Pickups/") + kind.item, [&kind](SceneObject& root) { BuildProjectile(root, kind); });
 }
 
 } // namespace ew::content

@@ -1,6 +1,6 @@
 #include "content/world/WorldObjects.h"
 
-#include "content/audio/Synth.h"
+#include "content/audio/SynthSet.h"
 #include "content/building/BuildingContent.h"
 #include "content/island/IslandNavigation.h"
 #include "content/scenes/GameContent.h"
@@ -58,15 +58,9 @@ BoxCollider& Box(SceneObject& o, const Vector3& center, const Vector3& size) {
     return box;
 }
 
-game::SoundPlayer Sounds(const std::string& name, SynthVoice voice, std::uint32_t seed, int clips = 2) {
-    game::SoundPlayer set;
-    for (int i = 0; i < clips; ++i) {
-        voice.tone *= 1.f + 0.06f * static_cast<float>(i);
-        set.m_Sounds.push_back(SynthClip("World/" + name + " " + std::to_string(i + 1), voice, seed + 17u * i));
-    }
-    set.m_VolumeRange = {0.8f, 1.f};
-    set.m_PitchRange = {0.94f, 1.06f};
-    return set;
+game::SoundPlayer Sounds(const std::string& name, SynthVoice voice, std::uint32_t seed) {
+    return SynthSet("World/" + name, voice, seed,
+                    {.toneStep = 0.06f, .seedStep = 17u, .volumeRange = {0.8f, 1.f}, .pitchRange = {0.94f, 1.06f}});
 }
 
 game::LootItem Loot(const char* item, float chance, int min, int max) {
