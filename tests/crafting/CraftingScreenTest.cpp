@@ -183,6 +183,43 @@ TEST_F(CraftingTest, CraftingFromThePanelOrdersTheAmountAndKeepsThePanelOpen) {
     EXPECT_FALSE(inspector->InspectedSlot);
 }
 
+// The panel's CRAFT button shows its normal colour each time the panel comes back, and so after the
+// whole screen closes and opens again.
+TEST_F(CraftingTest, TheCraftButtonLooksPressableEveryTimeThePanelReopens) {
+    Give("Wood", 5);
+    OpenCrafting();
+    const auto expectPressable = [&](const char* when) {
+        SCOPED_TRACE(when);
+        SceneObject* o = driver.Find(content::kCraftStartButtonName);
+        ASSERT_NE(o, nullptr);
+        Button* button = o->GetComponent<Button>();
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->TargetGraphic(), nullptr);
+        EXPECT_EQ(button->CurrentState(), Selectable::State::Normal);
+        EXPECT_EQ(button->TargetGraphic()->Tint(), button->Colors().normalColor * button->Colors().colorMultiplier);
+    };
+    const auto showRecipe = [&] {
+        ASSERT_TRUE(driver.Tap("Recipe Slot (Plank)"));
+        device.Frame(15);
+        ASSERT_TRUE(inspector->m_Window->IsOpen());
+    };
+    showRecipe();
+    expectPressable("first shown");
+    for (const char* when : {"shown again", "shown a third time"}) {
+        // Let the recipe go, then take it again.
+        driver.Tap(driver.CenterOf(*crafting->window->Content()) + Vector2(0.f, -250.f));
+        device.Frame(15);
+        ASSERT_FALSE(inspector->m_Window->IsOpen());
+        showRecipe();
+        expectPressable(when);
+    }
+    ASSERT_TRUE(driver.Tap(content::kCraftingCloseButtonName));
+    device.Frame(15);
+    OpenCrafting();
+    showRecipe();
+    expectPressable("after the screen reopened");
+}
+
 TEST_F(CraftingTest, TheQueueGoesOnWhileTheScreenIsClosed) {
     Give("Wood", 4);
     OpenCrafting();
