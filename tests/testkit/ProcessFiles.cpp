@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include <regex>
+#include <cctype>
 
 namespace ew::testkit {
 
@@ -32,10 +32,14 @@ std::string SummaryLine(const std::string& output) {
 }
 
 int SummaryValue(const std::string& output, const std::string& key) {
-    std::smatch m;
-    const std::regex pattern("summary: .* " + key + "=(-?[0-9]+)");
-    if (!std::regex_search(output, m, pattern)) return -1;
-    return std::stoi(m[1]);
+    const std::string line = SummaryLine(output);
+    const std::string field = " " + key + "=";
+    const auto at = line.rfind(field);
+    if (at == std::string::npos) return -1;
+    const std::string value = line.substr(at + field.size());
+    const std::size_t digit = !value.empty() && value[0] == '-' ? 1 : 0;
+    if (digit >= value.size() || !std::isdigit(static_cast<unsigned char>(value[digit]))) return -1;
+    return std::stoi(value);
 }
 
 } // namespace ew::testkit
