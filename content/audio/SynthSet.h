@@ -11,7 +11,7 @@
 namespace ew::content {
 
 struct SynthSetShape {
-    float toneStep = 0.05f;     // each clip's tone is raised by this fraction times its index
+    float toneStep = 0.f;       // each clip's tone is raised by this fraction times its index
     std::uint32_t seedStep = 1; // the seed moves on this much from clip to clip
     Vector2 volumeRange{1.f, 1.f};
     Vector2 pitchRange{1.f, 1.f};

@@ -268,8 +268,8 @@ void AddThirdPerson(SceneObject& hand, const HeldKind& kind, game::WeaponManager
     weapons.weapons.emplace_back(weapon);
 }
 
-// What a bow or a spear launches: the item taken where it lands, and by which its template,
-// "Pickups/" + `item`, is launched.
+// What a bow or a spear launches, by the template "Pickups/" + `item`; where it lands it is that
+// item again.
 struct ProjectileKind {
     const char* item;
     float length;
