@@ -8,6 +8,11 @@
 // players per core and memory per room; the raw relay's own thread is timed the same way.
 // --first-room N names the rooms from load-N on, so several load processes can share one server;
 // --connect-rate spreads their connections out and --start-at starts their traffic together.
+// --threads T spreads the bots over T threads, so one process can drive a server that one core
+// cannot; the summary line then also gives load_cores, this process's own share of processors,
+// and stream_delivery, the share of stream updates every other player of the room got.
+// --serve-relay PORT runs only the raw relay, in a process of its own that can be pinned and timed
+// like the server; --raw points the bots at such a relay (--server) instead of a room server.
 // --servers HOST:PORT,... spreads the rooms over several entry points (room N goes to the entry N
 // modulo their count): the nodes of one lobby, or servers of their own. The summary lines end with
 // servers=COUNT.
@@ -35,6 +40,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
+#include <csignal>
+#include <cstdio>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -42,6 +50,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 using namespace ew::net;
@@ -64,6 +73,13 @@ double ThreadCpuSeconds(std::thread& thread) {
 
 // Processor time of whatever serves the rooms, read at the start and the end of the traffic.
 using CpuClock = std::function<double()>;
+
+// What one thread reads around the traffic: the server's and this process's processor time, and the
+// server's memory while every room is still up. Unset ones are not read.
+struct Probes {
+    CpuClock serverCpu, loadCpu;
+    std::function<long()> serverRssKb;
+};
 
 struct Totals {
     std::uint64_t streamsRx = 0, rpcsSent = 0, rpcsRx = 0, streamsSent = 0;
@@ -217,7 +233,7 @@ private:
 class RawBot final : public ClientEvents {
 public:
     RawBot(Totals& totals, int room) : m_Totals(totals), m_Room(room) {}
-    bool Start(const std::string& address) { return m_Transport.Connect(address); }
+    bool Start(const std::string& address, int) { return m_Transport.Connect(address); }
     void Service() { m_Transport.Poll(*this); }
     bool Joined() const { return m_Up; }
     void SendStream(int tick) {
@@ -253,28 +269,32 @@ private:
     bool m_Up = false;
 };
 
-// Forwards each packet to the other peers of the sender's room, as it came.
+// Forwards each packet to the other peers of the sender's room, as it came. A peer's room rides in
+// its data pointer (0 until told, then room + 1) and each room keeps its peers, so a packet costs
+// its receivers and nothing more: the least a relay can do.
 void RunRawRelay(ENetHost* host, const std::atomic<bool>& stop) {
-    std::vector<std::pair<ENetPeer*, int>> peers; // peer, room (-1 until told)
+    std::unordered_map<std::intptr_t, std::vector<ENetPeer*>> rooms;
+    const auto roomOf = [](const ENetPeer* peer) { return reinterpret_cast<std::intptr_t>(peer->data); };
     while (!stop) {
         ENetEvent ev;
         if (enet_host_service(host, &ev, 1) <= 0) continue;
         do {
             if (ev.type == ENET_EVENT_TYPE_CONNECT) {
-                peers.emplace_back(ev.peer, -1);
+                ev.peer->data = nullptr;
             } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
-                std::erase_if(peers, [&](auto& p) { return p.first == ev.peer; });
+                if (const std::intptr_t room = roomOf(ev.peer)) std::erase(rooms[room], ev.peer);
+                ev.peer->data = nullptr;
             } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
-                auto self = std::find_if(peers.begin(), peers.end(), [&](auto& p) { return p.first == ev.peer; });
-                if (self != peers.end() && self->second < 0) {
+                if (roomOf(ev.peer) == 0) {
                     DecodeResult r = Decode(std::span<const std::uint8_t>(ev.packet->data, ev.packet->dataLength));
-                    self->second = r && r.value->AsInt() ? *r.value->AsInt() : 0;
+                    const std::intptr_t room = (r && r.value->AsInt() ? *r.value->AsInt() : 0) + 1;
+                    ev.peer->data = reinterpret_cast<void*>(room);
+                    rooms[room].push_back(ev.peer);
                     enet_packet_destroy(ev.packet);
-                } else if (self != peers.end()) {
-                    const int room = self->second;
+                } else {
                     ENetPacket* out = enet_packet_create(ev.packet->data, ev.packet->dataLength, ev.packet->flags);
-                    for (auto& [peer, r] : peers)
-                        if (r == room && peer != ev.peer) enet_peer_send(peer, ev.channelID, out);
+                    for (ENetPeer* peer : rooms[roomOf(ev.peer)])
+                        if (peer != ev.peer) enet_peer_send(peer, ev.channelID, out);
                     if (out->referenceCount == 0) enet_packet_destroy(out);
                     enet_packet_destroy(ev.packet);
                 }
@@ -291,6 +311,8 @@ struct Result {
     double p50 = 0, p99 = 0;
     bool allJoined = false;
     double serverCpu = -1.0; // processor seconds of the server during the traffic; negative: not measured
+    double loadCpu = -1.0;   // the same for this process
+    long serverRssKb = -1;   // the server's resident memory at the end of the traffic
 };
 
 // How the bots come in: connections a second (0: all at once), how long they may take to join, and
@@ -306,9 +328,14 @@ double UnixSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// The traffic of one thread's bots. `ready` is called once they are in (or the join time is up),
+// before the traffic: the threads of one process wait there for each other.
 template <typename B>
 Result Run(std::vector<std::unique_ptr<B>>& bots, const std::function<bool(std::size_t)>& startBot, const Pacing& pacing,
-           int players, double seconds, double streamRate, double rpcRate, Totals& totals, const CpuClock& serverCpu) {
+           int players, double seconds, double streamRate, double rpcRate, Totals& totals, const Probes& probes,
+           const std::function<void()>& ready) {
+    const CpuClock& serverCpu = probes.serverCpu;
+    const CpuClock& loadCpu = probes.loadCpu;
     Result result;
     const auto until = [&](double limit, auto&& done) {
         const auto end = Clock::now() + std::chrono::duration<double>(limit);
@@ -328,6 +355,7 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, const std::function<bool(std::
     });
     if (failed) fmt::print(stderr, "a bot could not start connecting\n");
     until(std::max(0.0, pacing.startAt - UnixSeconds()), [] { return false; });
+    if (ready) ready();
     until(0.5, [] { return false; }); // let the last instantiations arrive
     result.allJoined = std::all_of(bots.begin(), bots.end(), [](auto& b) { return b->Joined(); });
     totals.streamsRx = totals.rpcsRx = totals.rpcsSent = totals.streamsSent = 0;
@@ -335,6 +363,7 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, const std::function<bool(std::
 
     const auto start = Clock::now();
     const double cpuAtStart = serverCpu ? serverCpu() : -1.0;
+    const double loadAtStart = loadCpu ? loadCpu() : -1.0;
     const double streamEvery = 1.0 / streamRate, rpcEvery = rpcRate > 0 ? 1.0 / rpcRate : 1e9;
     std::vector<double> nextStream(bots.size()), nextRpc(bots.size());
     for (std::size_t i = 0; i < bots.size(); ++i) {
@@ -369,32 +398,145 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, const std::function<bool(std::
     }
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (cpuAtStart >= 0.0) result.serverCpu = serverCpu() - cpuAtStart;
+    if (loadAtStart >= 0.0) result.loadCpu = loadCpu() - loadAtStart;
+    if (probes.serverRssKb) result.serverRssKb = probes.serverRssKb();
     const std::uint64_t expected = totals.rpcsSent * static_cast<std::uint64_t>(players - 1);
     until(3.0, [&] { return totals.rpcsRx >= expected; }); // drain
     result.lost = expected > totals.rpcsRx ? expected - totals.rpcsRx : 0;
-    auto& l = totals.latencyMs;
-    std::sort(l.begin(), l.end());
-    if (!l.empty()) {
-        result.p50 = l[l.size() / 2];
-        result.p99 = l[std::min(l.size() - 1, l.size() * 99 / 100)];
-    }
-    result.totals = totals;
     for (auto& b : bots) b->Stop();
     until(0.2, [] { return false; });
     return result;
 }
 
-void Print(const char* label, int rooms, int players, const Result& r, std::size_t servers) {
+// What one load run is: its rooms, where they go, how the bots send.
+struct Plan {
+    std::vector<std::string> servers;
+    int rooms = 8, players = 8, firstRoom = 0, threads = 1;
+    double seconds = 10.0, streamRate = 20.0, rpcRate = 2.0;
+    Pacing pacing;
+};
+
+// Runs the plan's rooms over its threads, whole rooms each, and sums what they saw. `make` builds
+// one bot of a room: (log, totals, room, players).
+template <typename B, typename Make>
+Result RunLoad(const Plan& plan, Make&& make, Probes probes) {
+    struct Shard {
+        ew::Log log{"loadtest"};
+        Totals totals;
+        std::vector<std::unique_ptr<B>> bots;
+        std::vector<int> rooms; // of each bot
+        Result result;
+    };
+    const int threads = std::max(1, std::min(plan.threads, plan.rooms));
+    std::vector<std::unique_ptr<Shard>> shards;
+    for (int t = 0; t < threads; ++t) {
+        shards.push_back(std::make_unique<Shard>());
+        shards.back()->log.SetConsole(false);
+    }
+    for (int r = 0; r < plan.rooms; ++r) {
+        Shard& shard = *shards[static_cast<std::size_t>(r % threads)];
+        for (int p = 0; p < plan.players; ++p) {
+            shard.bots.push_back(make(shard.log, shard.totals, plan.firstRoom + r, plan.players));
+            shard.rooms.push_back(plan.firstRoom + r);
+        }
+    }
+    Pacing pacing = plan.pacing;
+    pacing.connectRate /= threads;
+    std::barrier meet(threads);
+    probes.loadCpu = [pid = static_cast<int>(getpid())] { return ProcessCpuSeconds(pid); };
+    const auto runShard = [&](std::size_t t) {
+        Shard& shard = *shards[t];
+        const auto startBot = [&](std::size_t i) {
+            const int room = shard.rooms[i];
+            const std::string& entry = plan.servers[static_cast<std::size_t>(room) % plan.servers.size()];
+            if (shard.bots[i]->Start(entry, static_cast<int>(i % static_cast<std::size_t>(plan.players)))) return true;
+            fmt::print(stderr, "cannot connect to {}\n", entry);
+            return false;
+        };
+        shard.result = Run(shard.bots, std::function<bool(std::size_t)>(startBot), pacing, plan.players, plan.seconds,
+                           plan.streamRate, plan.rpcRate, shard.totals, t == 0 ? probes : Probes{},
+                           [&meet] { meet.arrive_and_wait(); });
+        shard.bots.clear();
+    };
+    std::vector<std::thread> running;
+    for (std::size_t t = 1; t < shards.size(); ++t) running.emplace_back(runShard, t);
+    runShard(0);
+    for (auto& thread : running) thread.join();
+
+    Result sum = shards.front()->result;
+    sum.totals = {};
+    sum.lost = 0;
+    sum.allJoined = true;
+    for (auto& shard : shards) {
+        const Result& r = shard->result;
+        const Totals& t = shard->totals;
+        sum.totals.streamsRx += t.streamsRx;
+        sum.totals.streamsSent += t.streamsSent;
+        sum.totals.rpcsRx += t.rpcsRx;
+        sum.totals.rpcsSent += t.rpcsSent;
+        sum.totals.joined += t.joined;
+        sum.totals.latencyMs.insert(sum.totals.latencyMs.end(), t.latencyMs.begin(), t.latencyMs.end());
+        sum.lost += r.lost;
+        sum.allJoined = sum.allJoined && r.allJoined;
+        sum.seconds = std::max(sum.seconds, r.seconds);
+    }
+    auto& l = sum.totals.latencyMs;
+    std::sort(l.begin(), l.end());
+    if (!l.empty()) {
+        sum.p50 = l[l.size() / 2];
+        sum.p99 = l[std::min(l.size() - 1, l.size() * 99 / 100)];
+    }
+    return sum;
+}
+
+void Print(const char* label, const Plan& plan, const Result& r) {
+    const int rooms = plan.rooms, players = plan.players;
     std::string cpu;
     if (r.serverCpu >= 0.0) {
         const double cores = r.serverCpu / r.seconds;
         cpu = fmt::format(" server_cores={:.3f} players_per_core={:.0f}", cores,
                           cores > 0 ? rooms * players / cores : 0.0);
     }
+    // Each update a bot sends is owed to every other player of its room.
+    const double owed = static_cast<double>(r.totals.streamsSent) * (players - 1);
     fmt::print("{}: rooms={} players={} streams_rx={} rpcs_sent={} rpcs_rx={} lost_reliable={} p50_ms={:.2f} "
-               "p99_ms={:.2f} msgs_per_s={:.0f}{} servers={}\n",
+               "p99_ms={:.2f} msgs_per_s={:.0f}{} servers={} load_cores={:.3f} threads={} stream_delivery={:.4f}\n",
                label, rooms, rooms * players, r.totals.streamsRx, r.totals.rpcsSent, r.totals.rpcsRx, r.lost, r.p50,
-               r.p99, static_cast<double>(r.totals.streamsRx + r.totals.rpcsRx) / r.seconds, cpu, servers);
+               r.p99, static_cast<double>(r.totals.streamsRx + r.totals.rpcsRx) / r.seconds, cpu, plan.servers.size(),
+               r.loadCpu >= 0.0 ? r.loadCpu / r.seconds : -1.0, std::max(1, std::min(plan.threads, rooms)),
+               owed > 0 ? static_cast<double>(r.totals.streamsRx) / owed : 0.0);
+}
+
+// The raw relay on its own until SIGINT or SIGTERM.
+int ServeRelay(const std::string& bind, std::uint16_t port, std::size_t peers) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr); // the relay's thread inherits the mask
+    enet_initialize();
+    ENetAddress address{};
+    if (enet_address_set_host_ip(&address, bind.c_str()) != 0) {
+        fmt::print(stderr, "not an address: {}\n", bind);
+        return 2;
+    }
+    address.port = port;
+    ENetHost* host = enet_host_create(&address, peers, 2, 0, 0);
+    if (!host) {
+        fmt::print(stderr, "cannot start the raw relay on {}:{}\n", bind, port);
+        return 2;
+    }
+    std::atomic<bool> stop{false};
+    std::thread relay([&] { RunRawRelay(host, stop); });
+    fmt::print("relay: listening on {}:{}\n", bind, host->address.port);
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&signals, &signal);
+    stop = true;
+    relay.join();
+    fmt::print("relay: datagrams_out={} over the whole run\n", host->totalSentPackets);
+    enet_host_destroy(host);
+    return 0;
 }
 
 } // namespace
@@ -415,7 +557,7 @@ int main(int argc, char** argv) {
                         ->delimiter(',')
                         ->excludes(one);
     one->excludes(several);
-    app.add_option("--rooms", rooms, "Rooms")->check(CLI::Range(1, 512))->capture_default_str();
+    app.add_option("--rooms", rooms, "Rooms")->check(CLI::Range(1, 4096))->capture_default_str();
     app.add_option("--players", players, "Bot players per room")->check(CLI::Range(2, 64))->capture_default_str();
     app.add_option("--seconds", seconds, "Seconds of traffic")->check(CLI::PositiveNumber)->capture_default_str();
     app.add_option("--stream-rate", streamRate, "State stream updates per second per bot")
@@ -461,13 +603,21 @@ int main(int argc, char** argv) {
     app.add_option("--fps", gameOptions.fps, "--game: frames a second each device aims at")
         ->check(CLI::Range(1, 240))
         ->capture_default_str();
-    app.add_option("--threads", gameOptions.threads, "--game: threads stepping the devices, whole rooms each")
+    app.add_option("--threads", gameOptions.threads, "Threads driving the bots (or stepping the devices), whole rooms each")
         ->check(CLI::Range(1, 256))
         ->capture_default_str();
     app.add_option("--probe-rate", gameOptions.probeRate, "--game: reliable probes a second per device")
         ->check(CLI::Range(0.0, 100.0))
         ->capture_default_str();
+    bool raw = false;
+    int relayPort = -1;
+    std::string relayBind = "127.0.0.1";
+    app.add_flag("--raw", raw, "The bots speak to a raw relay (--serve-relay) at --server, not to a room server");
+    app.add_option("--serve-relay", relayPort, "Only run the raw relay on this UDP port until SIGINT or SIGTERM")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--relay-bind", relayBind, "Address the raw relay listens on")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
+    if (relayPort >= 0) return ServeRelay(relayBind, static_cast<std::uint16_t>(relayPort), 4095);
     if (!server.empty()) servers = {server};
     if (servers.empty()) {
         fmt::print(stderr, "--server or --servers is required\n");
@@ -494,10 +644,33 @@ int main(int argc, char** argv) {
         return ew::loadtest::RunGameLoad(gameOptions);
     }
 
+    Plan plan;
+    plan.servers = servers;
+    plan.rooms = rooms;
+    plan.players = players;
+    plan.firstRoom = firstRoom;
+    plan.threads = gameOptions.threads;
+    plan.seconds = seconds;
+    plan.streamRate = streamRate;
+    plan.rpcRate = rpcRate;
+    plan.pacing = pacing;
+    const int total = rooms * players;
+    Probes probes;
+    if (serverPid > 0) {
+        probes.serverCpu = [serverPid] { return ProcessCpuSeconds(serverPid); };
+        probes.serverRssKb = [serverPid] { return ResidentKb(serverPid); };
+    }
+
+    if (raw) {
+        const Result r = RunLoad<RawBot>(
+            plan, [](ew::Log&, Totals& t, int room, int) { return std::make_unique<RawBot>(t, room); }, probes);
+        Print("raw", plan, r);
+        if (!r.allJoined) fmt::print(stderr, "only {} of {} bots got into their rooms\n", r.totals.joined, total);
+        return r.lost == 0 && r.allJoined ? 0 : 1;
+    }
+
     ew::Log log("loadtest");
     log.SetConsole(false);
-    const int total = rooms * players;
-
     std::unique_ptr<AbuseRoom> abuse;
     if (abuseObjects > 0 || abuseFloodSeconds > 0) {
         abuse = std::make_unique<AbuseRoom>(log, abuseObjects, abuseObjectBytes, abuseJoiners, abuseFloodSeconds,
@@ -508,26 +681,14 @@ int main(int argc, char** argv) {
     }
 
     const long rssBefore = serverPid > 0 ? ResidentKb(serverPid) : -1;
-    Totals totals;
-    std::vector<std::unique_ptr<Bot>> bots;
-    for (int r = firstRoom; r < firstRoom + rooms; ++r)
-        for (int p = 0; p < players; ++p) bots.push_back(std::make_unique<Bot>(log, totals, r, players));
-    CpuClock serverClock;
-    if (serverPid > 0) serverClock = [serverPid] { return ProcessCpuSeconds(serverPid); };
-    const auto startBot = [&](std::size_t i) {
-        const std::size_t room = static_cast<std::size_t>(firstRoom) + i / static_cast<std::size_t>(players);
-        const std::string& entry = servers[room % servers.size()];
-        if (bots[i]->Start(entry, static_cast<int>(i % static_cast<std::size_t>(players)))) return true;
-        fmt::print(stderr, "cannot connect to {}\n", entry);
-        return false;
-    };
-    const Result main = Run(bots, startBot, pacing, players, seconds, streamRate, rpcRate, totals, serverClock);
-    const long rssDuring = serverPid > 0 ? ResidentKb(serverPid) : -1;
-    bots.clear();
-    Print("loadtest", rooms, players, main, servers.size());
-    if (rssBefore >= 0 && rssDuring >= 0)
+    const Result main = RunLoad<Bot>(
+        plan,
+        [](ew::Log& l, Totals& t, int room, int roomPlayers) { return std::make_unique<Bot>(l, t, room, roomPlayers); },
+        probes);
+    Print("loadtest", plan, main);
+    if (rssBefore >= 0 && main.serverRssKb >= 0)
         fmt::print("memory: server_rss_kb before={} with_rooms={} per_room_kb={:.1f} servers={}\n", rssBefore,
-                   rssDuring, static_cast<double>(rssDuring - rssBefore) / rooms, servers.size());
+                   main.serverRssKb, static_cast<double>(main.serverRssKb - rssBefore) / rooms, servers.size());
     if (!main.allJoined) fmt::print(stderr, "only {} of {} bots got into their rooms\n", main.totals.joined, total);
 
     if (baseline) {
@@ -542,22 +703,19 @@ int main(int argc, char** argv) {
         }
         std::atomic<bool> stop{false};
         std::thread relay([&] { RunRawRelay(host, stop); });
-        const std::string relayAddress = fmt::format("127.0.0.1:{}", host->address.port);
-        Totals rawTotals;
-        std::vector<std::unique_ptr<RawBot>> raw;
-        for (int r = 0; r < rooms; ++r)
-            for (int p = 0; p < players; ++p) raw.push_back(std::make_unique<RawBot>(rawTotals, r));
-        Pacing rawPacing = pacing;
-        rawPacing.startAt = 0.0; // after the server's run: nothing to meet
-        const Result base = Run(
-            raw, [&](std::size_t i) { return raw[i]->Start(relayAddress); }, rawPacing, players, seconds, streamRate,
-            rpcRate, rawTotals, [&relay] { return ThreadCpuSeconds(relay); });
-        raw.clear();
+        Plan rawPlan = plan;
+        rawPlan.servers = {fmt::format("127.0.0.1:{}", host->address.port)};
+        rawPlan.pacing.startAt = 0.0; // after the server's run: nothing to meet
+        Probes relayProbes;
+        relayProbes.serverCpu = [&relay] { return ThreadCpuSeconds(relay); };
+        const Result base = RunLoad<RawBot>(
+            rawPlan, [](ew::Log&, Totals& t, int room, int) { return std::make_unique<RawBot>(t, room); },
+            relayProbes);
         stop = true;
         relay.join();
         fmt::print("baseline relay: datagrams_out={} over the whole run\n", host->totalSentPackets);
         enet_host_destroy(host);
-        Print("baseline", rooms, players, base, 1);
+        Print("baseline", rawPlan, base);
         const double mainRate = static_cast<double>(main.totals.streamsRx + main.totals.rpcsRx) / main.seconds;
         const double baseRate = static_cast<double>(base.totals.streamsRx + base.totals.rpcsRx) / base.seconds;
         fmt::print("ratio: server/baseline message rate = {:.1f}% servers={}\n",
