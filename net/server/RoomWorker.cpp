@@ -3,6 +3,10 @@
 #include <algorithm>
 
 namespace ew::net {
+namespace {
+// The parts of a tick in which arrivals are taken in.
+constexpr int kSlices = 4;
+} // namespace
 
 RoomWorker::RoomWorker(std::string logName, std::size_t index, RoomRegistry& registry, WorkerSettings settings)
     : m_Log(std::move(logName)), m_Index(index), m_Settings(settings), m_Transport(settings.enet),
@@ -36,12 +40,27 @@ void RoomWorker::Run(Clock::time_point start, RoomPlacement* placement) {
     // A full tick alone is a burst: the next starts at once and takes the rest. Only ticks full
     // for longer than several ticks' time say the worker cannot keep up.
     const double behindAfter = std::max(0.1, 5.0 * tickMs / 1000.0);
+    const auto tick = std::chrono::microseconds(tickMs * 1000);
+    bool hurry = false; // the last tick stopped at the bound: take the next one in at once
+    auto tickEnd = Clock::now() + tick;
     while (!m_Stop.load(std::memory_order_relaxed)) {
-        // One tick: take in what arrived (at most maxEventsPerPoll events), update once, send.
-        // A tick whose poll stopped at that bound starts the next one at once instead of sleeping.
-        const auto tickEnd = Clock::now() + std::chrono::milliseconds(tickMs);
-        const std::size_t delivered = m_Transport.Wait(m_Server, tickMs > 0 ? 0 : 5);
+        // One tick: take in what arrives (at most maxEventsPerPoll events), update once, send.
+        // What arrives is taken in a few slices through the tick, the last right before the update,
+        // so a busy tick's work is spread over it and its sends are not held up behind a whole
+        // tick's backlog. Ticks keep their pace: the next begins where this one ends, while this
+        // one's sends leave. A tick that stopped at the bound starts the next one at once.
+        const auto tickStart = tickEnd - tick;
+        std::size_t delivered = 0;
+        if (tickMs == 0 || hurry) {
+            delivered = m_Transport.Wait(m_Server, tickMs > 0 ? 0 : 5);
+        } else {
+            for (int slice = 1; slice <= kSlices && delivered < m_Settings.enet.maxEventsPerPoll; ++slice) {
+                std::this_thread::sleep_until(tickStart + tick * slice / kSlices);
+                delivered += m_Transport.Wait(m_Server, 0, m_Settings.enet.maxEventsPerPoll - delivered);
+            }
+        }
         const bool behind = delivered >= m_Settings.enet.maxEventsPerPoll;
+        hurry = behind;
         const double now = std::chrono::duration<double>(Clock::now() - start).count();
         m_Server.Update(now);
         // Shed from when ticks have been full for a while until a second has passed without that.
@@ -61,7 +80,9 @@ void RoomWorker::Run(Clock::time_point start, RoomPlacement* placement) {
             m_DatagramsSent.store(m_Transport.DatagramsSent(), std::memory_order_relaxed);
             nextReport = now + 0.1;
         }
-        if (tickMs > 0 && !behind) std::this_thread::sleep_until(tickEnd);
+        // Behind, or so late that the next tick's slices are gone: start the pace again from now.
+        tickEnd += tick;
+        if (hurry || tickEnd < Clock::now()) tickEnd = Clock::now() + tick;
     }
 }
 

@@ -171,8 +171,12 @@ void EnetServerTransport::Handle(ServerEvents& events, void* raw) {
 void EnetServerTransport::Poll(ServerEvents& events) { Wait(events, 0); }
 
 std::size_t EnetServerTransport::Wait(ServerEvents& events, std::uint32_t timeoutMs) {
+    return Wait(events, timeoutMs, m_Settings.maxEventsPerPoll);
+}
+
+std::size_t EnetServerTransport::Wait(ServerEvents& events, std::uint32_t timeoutMs, std::size_t most) {
     if (!m_Host) return 0;
-    const std::size_t most = std::max<std::size_t>(m_Settings.maxEventsPerPoll, 1);
+    most = std::max<std::size_t>(std::min(most, m_Settings.maxEventsPerPoll), 1);
     std::size_t delivered = 0;
     ENetEvent event;
     int got = enet_host_service(m_Host, &event, timeoutMs);

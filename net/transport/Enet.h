@@ -20,8 +20,9 @@ struct EnetSettings {
     // Most events one Poll or Wait hands over, so an overloaded server still gets to tick, flush and
     // report. What is left waits, in order, in ENet's queues and the socket for the next call; when
     // the socket's buffer is full the kernel drops new datagrams: state streams (the next update
-    // replaces them) and reliable messages, which their senders resend until acknowledged.
-    std::size_t maxEventsPerPoll = 1024;
+    // replaces them) and reliable messages, which their senders resend until acknowledged. A full
+    // worker (4095 players at 20 ms ticks) takes in about 1,800 a tick, with bursts above that.
+    std::size_t maxEventsPerPoll = 4096;
     // Server: sends wait until the next Flush instead of leaving with whatever ENet sends next, so
     // each connection gets everything of one tick together, packed into as few datagrams as fit.
     bool sendAtFlush = false;
@@ -49,8 +50,9 @@ public:
 
     void Poll(ServerEvents& events) override;
     // Waits up to `timeoutMs` for the first event, then delivers what is pending, up to the
-    // settings' maxEventsPerPoll. Returns how many it delivered.
+    // settings' maxEventsPerPoll (or `most`, when that is smaller). Returns how many it delivered.
     std::size_t Wait(ServerEvents& events, std::uint32_t timeoutMs);
+    std::size_t Wait(ServerEvents& events, std::uint32_t timeoutMs, std::size_t most);
     // Polls and waits that stopped at maxEventsPerPoll: the server was behind.
     std::uint64_t FullPolls() const { return m_FullPolls; }
     // UDP datagrams sent since listening: with the messages sent, how well a tick packs them.
