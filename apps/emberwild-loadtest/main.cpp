@@ -10,7 +10,8 @@
 // --connect-rate spreads their connections out and --start-at starts their traffic together.
 // --threads T spreads the bots over T threads, so one process can drive a server that one core
 // cannot; the summary line then also gives load_cores, this process's own share of processors,
-// and stream_delivery, the share of stream updates every other player of the room got.
+// stream_delivery, the share of stream updates every other player of the room got, and joined, the
+// bots that got into their rooms.
 // --serve-relay PORT runs only the raw relay, in a process of its own that can be pinned and timed
 // like the server; --raw points the bots at such a relay (--server) instead of a room server.
 // --servers HOST:PORT,... spreads the rooms over several entry points (room N goes to the entry N
@@ -500,11 +501,11 @@ void Print(const char* label, const Plan& plan, const Result& r) {
     // Each update a bot sends is owed to every other player of its room.
     const double owed = static_cast<double>(r.totals.streamsSent) * (players - 1);
     fmt::print("{}: rooms={} players={} streams_rx={} rpcs_sent={} rpcs_rx={} lost_reliable={} p50_ms={:.2f} "
-               "p99_ms={:.2f} msgs_per_s={:.0f}{} servers={} load_cores={:.3f} threads={} stream_delivery={:.4f}\n",
+               "p99_ms={:.2f} msgs_per_s={:.0f}{} servers={} load_cores={:.3f} threads={} stream_delivery={:.4f} joined={}\n",
                label, rooms, rooms * players, r.totals.streamsRx, r.totals.rpcsSent, r.totals.rpcsRx, r.lost, r.p50,
                r.p99, static_cast<double>(r.totals.streamsRx + r.totals.rpcsRx) / r.seconds, cpu, plan.servers.size(),
                r.loadCpu >= 0.0 ? r.loadCpu / r.seconds : -1.0, std::max(1, std::min(plan.threads, rooms)),
-               owed > 0 ? static_cast<double>(r.totals.streamsRx) / owed : 0.0);
+               owed > 0 ? static_cast<double>(r.totals.streamsRx) / owed : 0.0, r.totals.joined);
 }
 
 // The raw relay on its own until SIGINT or SIGTERM.
