@@ -1,8 +1,10 @@
 // The room server over ENet with a tick: what one tick sends a connection leaves together at the
-// flush, in order, in as few datagrams as fit; and connection ids find their peers, never a later one.
+// flush, in order, in as few datagrams as fit, also when a worker takes them in through the tick; and
+// connection ids find their peers, never a later one.
 #include "game/core/RemoteProcedures.h"
 #include "net/client/RoomClient.h"
 #include "net/server/RoomServer.h"
+#include "net/server/RoomWorker.h"
 #include "net/transport/Enet.h"
 
 #include <gtest/gtest.h>
@@ -198,4 +200,64 @@ TEST(EnetAggregation, AnIdOfAGoneConnectionNeverReachesTheNextOneInItsSlot) {
         second.Wait(secondHeard, 1);
     }
     EXPECT_EQ(secondHeard.got, (std::vector<Bytes>{Bytes{0x91, 0x04}}));
+}
+
+// A worker's tick takes in what arrives in slices through the tick; what came in different slices of
+// one tick still leaves together at its end, in order.
+TEST(EnetAggregation, AWorkersTickSendsWhatCameInDifferentSlicesTogether) {
+    LocalRoomRegistry registry;
+    WorkerSettings settings;
+    settings.enet.sendAtFlush = true;
+    settings.tickMs = 400; // slices of 100 ms
+    RoomWorker worker("server", 0, registry, settings);
+    worker.Log().SetConsole(false);
+    std::string error;
+    ASSERT_TRUE(worker.Listen("127.0.0.1", 0, error)) << error;
+    worker.Server().SetProcedures("1.2", ew::game::RemoteProcedureTable());
+    worker.Start(std::chrono::steady_clock::now(), nullptr);
+    const std::string address = "127.0.0.1:" + std::to_string(worker.Port());
+
+    Player ann("Ann"), bob("Bob");
+    int bobPolls = 0;
+    std::vector<int> pollOfSequence; // bob's poll in which each update came
+    auto serviceAll = [&] {
+        ann.client.Service();
+        const std::size_t before = bob.sequences.size();
+        bob.client.Service();
+        ++bobPolls;
+        for (std::size_t i = before; i < bob.sequences.size(); ++i) pollOfSequence.push_back(bobPolls);
+        return false;
+    };
+    ASSERT_TRUE(ann.client.Connect(address, "1.2"));
+    ASSERT_TRUE(bob.client.Connect(address, "1.2"));
+    ASSERT_TRUE(Until([&] { serviceAll(); return ann.ready && bob.ready; }));
+    RoomOptions options;
+    options.maxPlayers = 4;
+    ann.client.CreateRoom("R", options);
+    ASSERT_TRUE(Until([&] { serviceAll(); return ann.joined; }));
+    bob.client.JoinRoom("R");
+    ASSERT_TRUE(Until([&] { serviceAll(); return bob.joined; }));
+    msg::Instantiate player;
+    player.viewId = ann.client.AllocateViewId();
+    player.templatePath = "Player";
+    ann.client.Instantiate(player);
+    ASSERT_TRUE(Until([&] { serviceAll(); return bob.instantiated == 1; }));
+
+    // The first update arrives at a tick's end: the next tick has just begun.
+    ann.client.SendStream(player.viewId, {ValueArray{Value(0)}});
+    ASSERT_TRUE(Until([&] { serviceAll(); return bob.sequences.size() == 1; }));
+    // Two more, 150 ms apart, so they come in different slices of that next tick.
+    ann.client.SendStream(player.viewId, {ValueArray{Value(1)}});
+    ann.transport.Flush();
+    const auto second = std::chrono::steady_clock::now();
+    Until([&] { return serviceAll() || std::chrono::steady_clock::now() - second > std::chrono::milliseconds(150); });
+    EXPECT_EQ(bob.sequences.size(), 1u) << "the tick sent before its end";
+    ann.client.SendStream(player.viewId, {ValueArray{Value(2)}});
+    ann.transport.Flush();
+    ASSERT_TRUE(Until([&] { serviceAll(); return bob.sequences.size() == 3; }));
+    worker.Stop();
+
+    EXPECT_EQ(bob.sequences, (std::vector<std::int32_t>{1, 2, 3}));
+    ASSERT_EQ(pollOfSequence.size(), 3u);
+    EXPECT_EQ(pollOfSequence[1], pollOfSequence[2]) << "updates of one tick came apart";
 }
