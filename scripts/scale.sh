@@ -13,8 +13,10 @@
 # player of the room, and the p99 delivery latency of the procedures is under 40 ms. The player count
 # doubles while steps hold, then is bisected between the last that held and the first that did not.
 # Players per core is the most players that held over the server's processor time share during the
-# traffic (read from /proc by the load tool). A step whose load process used over 85 % of its cores
-# is marked "load-bound": the load, not the server, may have been the limit there.
+# traffic (read from /proc by the load tool: s_cores, per_core). busy is how busy the server's cores
+# were meanwhile, the kernel's network work done there for other processes included, and per_busy
+# the players over that. l_cores is the load process's own share; a step whose load used over 85 %
+# of its cores is marked "load-bound": the load, not the server, may have been the limit there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -77,8 +79,8 @@ step() {
     start_server "$kind" "$workers" "$tick"
     line=$(taskset -c "$load_first-$last" "$BIN/emberwild-loadtest" "${raw[@]}" --server "127.0.0.1:$PORT" \
         --rooms "$rooms" --players "$PLAYERS" --threads "$threads" --seconds "$TRAFFIC_SECONDS" \
-        --server-pid "$SERVER_PID" --connect-rate 2000 --join-seconds 30 2>>"$LOG_DIR/load.err" |
-        grep -E '^(raw|loadtest):' || true)
+        --server-pid "$SERVER_PID" --server-cpus "$first-$((load_first - 1))" --connect-rate 2000 --join-seconds 30 \
+        2>>"$LOG_DIR/load.err" | grep -E '^(raw|loadtest):' || true)
     stop_server
     echo "$kind workers=$workers tick=$tick rooms=$rooms $line" >>"$LOG_DIR/steps.log"
     echo "$line"
@@ -101,7 +103,7 @@ load_bound() {
 
 # search LABEL KIND WORKERS TICK: ramps the rooms and prints one row of the table.
 search() {
-    local label=$1 kind=$2 workers=$3 tick=$4 rooms=64 cap best=0 best_line= fail=0 line mid
+    local label=$1 kind=$2 workers=$3 tick=$4 rooms=64 cap best=0 best_line= fail=0 fail_line= line mid
     cap=$((511 * workers))
     while ((rooms <= cap)); do
         line=$(step "$kind" "$workers" "$tick" "$rooms")
@@ -111,7 +113,7 @@ search() {
             ((rooms == cap)) && break
             rooms=$((rooms * 2 > cap ? cap : rooms * 2))
         else
-            fail=$rooms
+            fail=$rooms fail_line=$line
             break
         fi
     done
@@ -119,23 +121,28 @@ search() {
         ((fail > 0 && fail - best > 8)) || break
         mid=$(((best + fail) / 2))
         line=$(step "$kind" "$workers" "$tick" "$mid")
-        if holds "$line"; then best=$mid best_line=$line; else fail=$mid; fi
+        if holds "$line"; then best=$mid best_line=$line; else fail=$mid fail_line=$line; fi
     done
     if ((best == 0)); then
         printf '%-28s %8s  (no step held; the first: %s)\n' "$label" - "$line"
         return
     fi
-    local players cores p50 p99 load note=""
+    local players cores busy p50 p99 load note=""
     players=$(field players "$best_line")
     cores=$(field server_cores "$best_line")
+    busy=$(field server_cpus_busy "$best_line")
     p50=$(field p50_ms "$best_line")
     p99=$(field p99_ms "$best_line")
     load=$(field load_cores "$best_line")
     load_bound "$best_line" && note=" load-bound"
     ((fail == 0)) && note="$note at-cap"
-    ((fail > 0)) && note="$note next-failed=$((fail * PLAYERS))"
-    printf '%-28s %8d %8.3f %9.0f %7.2f %7.2f %6.2f %s\n' "$label" "$players" "$cores" \
-        "$(awk -v p="$players" -v c="$cores" 'BEGIN { print (c > 0 ? p / c : 0) }')" "$p50" "$p99" "$load" "$note"
+    if ((fail > 0)); then
+        note="$note next-failed=$((fail * PLAYERS))(p99=$(field p99_ms "$fail_line"),delivery=$(field stream_delivery "$fail_line"))"
+        load_bound "$fail_line" && note="$note,load-bound"
+    fi
+    printf '%-28s %8d %8.3f %9.0f %7.3f %8.0f %7.2f %7.2f %6.2f %s\n' "$label" "$players" "$cores" \
+        "$(awk -v p="$players" -v c="$cores" 'BEGIN { print (c > 0 ? p / c : 0) }')" "$busy" \
+        "$(awk -v p="$players" -v c="$busy" 'BEGIN { print (c > 0 ? p / c : 0) }')" "$p50" "$p99" "$load" "$note"
 }
 
 # Server memory with R rooms of 8 on one ticking worker, minus the same server before any room.
@@ -152,7 +159,8 @@ memory() {
 rows=("$@")
 ((${#rows[@]})) || rows=(relay tick0 tick workers2 workers4 memory)
 echo "scale: cores $CORES, $TRAFFIC_SECONDS s of traffic per step, rooms of $PLAYERS, 20 updates/s, tick $TICK_MS ms; logs in $LOG_DIR"
-printf '%-28s %8s %8s %9s %7s %7s %6s %s\n' what players s_cores per_core p50_ms p99_ms l_cores notes
+printf '%-28s %8s %8s %9s %7s %8s %7s %7s %6s %s\n' what players s_cores per_core busy per_busy p50_ms p99_ms \
+    l_cores notes
 for row in "${rows[@]}"; do
     case $row in
     relay) search "raw relay" relay 1 0 ;;

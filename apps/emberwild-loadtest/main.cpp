@@ -11,7 +11,8 @@
 // --threads T spreads the bots over T threads, so one process can drive a server that one core
 // cannot; the summary line then also gives load_cores, this process's own share of processors,
 // stream_delivery, the share of stream updates every other player of the room got, and joined, the
-// bots that got into their rooms.
+// bots that got into their rooms. --server-cpus LIST adds server_cpus_busy: how busy the
+// processors the server is pinned to were, the kernel's network work there included.
 // --serve-relay PORT runs only the raw relay, in a process of its own that can be pinned and timed
 // like the server; --raw points the bots at such a relay (--server) instead of a room server.
 // --servers HOST:PORT,... spreads the rooms over several entry points (room N goes to the entry N
@@ -78,7 +79,7 @@ using CpuClock = std::function<double()>;
 // What one thread reads around the traffic: the server's and this process's processor time, and the
 // server's memory while every room is still up. Unset ones are not read.
 struct Probes {
-    CpuClock serverCpu, loadCpu;
+    CpuClock serverCpu, loadCpu, serverCpusBusy;
     std::function<long()> serverRssKb;
 };
 
@@ -314,6 +315,7 @@ struct Result {
     double serverCpu = -1.0; // processor seconds of the server during the traffic; negative: not measured
     double loadCpu = -1.0;   // the same for this process
     long serverRssKb = -1;   // the server's resident memory at the end of the traffic
+    double serverCpusBusy = -1.0; // seconds the server's processors were busy during the traffic
 };
 
 // How the bots come in: connections a second (0: all at once), how long they may take to join, and
@@ -365,6 +367,7 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, const std::function<bool(std::
     const auto start = Clock::now();
     const double cpuAtStart = serverCpu ? serverCpu() : -1.0;
     const double loadAtStart = loadCpu ? loadCpu() : -1.0;
+    const double busyAtStart = probes.serverCpusBusy ? probes.serverCpusBusy() : -1.0;
     const double streamEvery = 1.0 / streamRate, rpcEvery = rpcRate > 0 ? 1.0 / rpcRate : 1e9;
     std::vector<double> nextStream(bots.size()), nextRpc(bots.size());
     for (std::size_t i = 0; i < bots.size(); ++i) {
@@ -400,6 +403,7 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, const std::function<bool(std::
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (cpuAtStart >= 0.0) result.serverCpu = serverCpu() - cpuAtStart;
     if (loadAtStart >= 0.0) result.loadCpu = loadCpu() - loadAtStart;
+    if (busyAtStart >= 0.0) result.serverCpusBusy = probes.serverCpusBusy() - busyAtStart;
     if (probes.serverRssKb) result.serverRssKb = probes.serverRssKb();
     const std::uint64_t expected = totals.rpcsSent * static_cast<std::uint64_t>(players - 1);
     until(3.0, [&] { return totals.rpcsRx >= expected; }); // drain
@@ -500,12 +504,14 @@ void Print(const char* label, const Plan& plan, const Result& r) {
     }
     // Each update a bot sends is owed to every other player of its room.
     const double owed = static_cast<double>(r.totals.streamsSent) * (players - 1);
+    const std::string busy =
+        r.serverCpusBusy >= 0.0 ? fmt::format(" server_cpus_busy={:.3f}", r.serverCpusBusy / r.seconds) : "";
     fmt::print("{}: rooms={} players={} streams_rx={} rpcs_sent={} rpcs_rx={} lost_reliable={} p50_ms={:.2f} "
-               "p99_ms={:.2f} msgs_per_s={:.0f}{} servers={} load_cores={:.3f} threads={} stream_delivery={:.4f} joined={}\n",
+               "p99_ms={:.2f} msgs_per_s={:.0f}{} servers={} load_cores={:.3f} threads={} stream_delivery={:.4f} joined={}{}\n",
                label, rooms, rooms * players, r.totals.streamsRx, r.totals.rpcsSent, r.totals.rpcsRx, r.lost, r.p50,
                r.p99, static_cast<double>(r.totals.streamsRx + r.totals.rpcsRx) / r.seconds, cpu, plan.servers.size(),
                r.loadCpu >= 0.0 ? r.loadCpu / r.seconds : -1.0, std::max(1, std::min(plan.threads, rooms)),
-               owed > 0 ? static_cast<double>(r.totals.streamsRx) / owed : 0.0, r.totals.joined);
+               owed > 0 ? static_cast<double>(r.totals.streamsRx) / owed : 0.0, r.totals.joined, busy);
 }
 
 // The raw relay on its own until SIGINT or SIGTERM.
@@ -617,7 +623,15 @@ int main(int argc, char** argv) {
     app.add_option("--serve-relay", relayPort, "Only run the raw relay on this UDP port until SIGINT or SIGTERM")
         ->check(CLI::Range(0, 65535));
     app.add_option("--relay-bind", relayBind, "Address the raw relay listens on")->capture_default_str();
+    std::string serverCpuList;
+    app.add_option("--server-cpus", serverCpuList,
+                   "Processors the server is pinned to, as 7-8,10: how busy they were, kernel work included");
     CLI11_PARSE(app, argc, argv);
+    std::vector<int> serverCpus;
+    if (!serverCpuList.empty() && (serverCpus = ew::loadtest::ParseCpuList(serverCpuList)).empty()) {
+        fmt::print(stderr, "--server-cpus wants a list such as 7-8,10, not {}\n", serverCpuList);
+        return 2;
+    }
     if (relayPort >= 0) return ServeRelay(relayBind, static_cast<std::uint16_t>(relayPort), 4095);
     if (!server.empty()) servers = {server};
     if (servers.empty()) {
@@ -661,6 +675,7 @@ int main(int argc, char** argv) {
         probes.serverCpu = [serverPid] { return ProcessCpuSeconds(serverPid); };
         probes.serverRssKb = [serverPid] { return ResidentKb(serverPid); };
     }
+    if (!serverCpus.empty()) probes.serverCpusBusy = [serverCpus] { return ew::loadtest::ProcessorsBusySeconds(serverCpus); };
 
     if (raw) {
         const Result r = RunLoad<RawBot>(
