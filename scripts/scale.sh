@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Players per core of the room service, side by side: the raw ENet relay, one worker answering each
-# packet as it comes (--tick-ms 0), one worker ticking, and 2 and 4 workers; then memory per room.
+# packet as it comes (--tick-ms 0), one worker ticking (the default 20 ms, and SCALE_TICK_MS), and 2
+# and 4 workers at SCALE_TICK_MS; then memory per room.
 # Not part of CI: it takes the machine's cores for several minutes.
 #
 #   scripts/scale.sh                 # every row: cores 7-14, 10 s of traffic per step
@@ -23,10 +24,13 @@ cd "$(dirname "$0")/.."
 BIN=${BIN:-build/bin}
 CORES=${SCALE_CORES:-7-14}
 TRAFFIC_SECONDS=${SCALE_SECONDS:-10}
-TICK_MS=${SCALE_TICK_MS:-20}
+# The tick of the ticking rows: 25 ms held the most players per core under 40 ms p99 here (20 ms,
+# the server's default, has a row of its own).
+TICK_MS=${SCALE_TICK_MS:-25}
 PLAYERS=8
 PORT=${SCALE_PORT:-28400}
 LOG_DIR=${SCALE_LOG_DIR:-$(mktemp -d /tmp/scale.XXXXXX)}
+mkdir -p "$LOG_DIR"
 
 first=${CORES%-*}
 last=${CORES#*-}
@@ -157,7 +161,7 @@ memory() {
 }
 
 rows=("$@")
-((${#rows[@]})) || rows=(relay tick0 tick workers2 workers4 memory)
+((${#rows[@]})) || rows=(relay tick0 default tick workers2 workers4 memory)
 echo "scale: cores $CORES, $TRAFFIC_SECONDS s of traffic per step, rooms of $PLAYERS, 20 updates/s, tick $TICK_MS ms; logs in $LOG_DIR"
 printf '%-28s %8s %8s %9s %7s %8s %7s %7s %6s %s\n' what players s_cores per_core busy per_busy p50_ms p99_ms \
     l_cores notes
@@ -165,10 +169,11 @@ for row in "${rows[@]}"; do
     case $row in
     relay) search "raw relay" relay 1 0 ;;
     tick0) search "1 worker, --tick-ms 0" server 1 0 ;;
+    default) search "1 worker, --tick-ms 20" server 1 20 ;;
     tick) search "1 worker, --tick-ms $TICK_MS" server 1 "$TICK_MS" ;;
     workers2) search "2 workers, --tick-ms $TICK_MS" server 2 "$TICK_MS" ;;
     workers4) search "4 workers, --tick-ms $TICK_MS" server 4 "$TICK_MS" ;;
     memory) memory 64; memory 256 ;;
-    *) echo "unknown row $row: relay tick0 tick workers2 workers4 memory" >&2; exit 2 ;;
+    *) echo "unknown row $row: relay tick0 default tick workers2 workers4 memory" >&2; exit 2 ;;
     esac
 done
