@@ -1,8 +1,6 @@
 #include "content/bot/BotFighting.h"
 
-#include "content/bot/BotBuilding.h"
-#include "content/bot/BotStations.h"
-#include "content/bot/BotScreens.h"
+#include "content/bot/BotPart.h"
 #include "content/bot/PlayerBot.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
@@ -57,17 +55,9 @@ void BotFighting::Update() {
         GetInput(GetApp()).EndTouch(12, m_FingerAt);
         m_FingerDown = false;
     }
-    // While it builds, the builder holds the plan and has the screen; the axe waits.
-    if (const auto* building = GetComponent<BotBuilding>(); building && building->Busy()) {
-        m_Steering.reset();
-        return;
-    }
-    if (const auto* stations = GetComponent<BotStations>(); stations && stations->Busy()) {
-        m_Steering.reset();
-        return;
-    }
-    // Nor while the bot looks at the map or has paused.
-    if (const auto* screens = GetComponent<BotScreens>(); screens && screens->Busy()) {
+    // While another part of the bot has the screen (it builds with the plan in hand, looks at the
+    // map, has paused...), the axe waits.
+    if (ControlsHolder(GetObject())) {
         m_Steering.reset();
         return;
     }

@@ -4,6 +4,7 @@
 #include "content/bot/BotCrafting.h"
 #include "content/bot/BotFighting.h"
 #include "content/bot/BotGathering.h"
+#include "content/bot/BotPart.h"
 #include "content/bot/BotStations.h"
 #include "content/bot/BotScreens.h"
 #include "content/bot/BotShopping.h"
@@ -72,24 +73,8 @@ void PlayerBot::OnDisable() {
 }
 
 void PlayerBot::Update() {
-    // While it builds, the builder alone has its fingers on the screen.
-    if (const auto* building = GetComponent<BotBuilding>(); building && building->Busy()) {
-        LiftAll();
-        return;
-    }
-    if (const auto* stations = GetComponent<BotStations>(); stations && stations->Busy()) {
-        LiftAll();
-        return;
-    }
-    if (const auto* screens = GetComponent<BotScreens>(); screens && screens->Busy()) {
-        LiftAll();
-        return;
-    }
-    if (const auto* crafting = GetComponent<BotCrafting>(); crafting && crafting->Busy()) {
-        LiftAll();
-        return;
-    }
-    if (const auto* shopping = GetComponent<BotShopping>(); shopping && shopping->Busy()) {
+    // While another part of the bot works (builds, crafts, shops...), it alone has its fingers on the screen.
+    if (ScreenHolder(GetObject())) {
         LiftAll();
         return;
     }
