@@ -4,13 +4,19 @@
 #include "engine/core/Core.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
+#include "game/building/BuildingHelpers.h"
+#include "game/building/PlayerBuilder.h"
 #include "game/core/GUIController.h"
 #include "game/core/GameController.h"
+#include "game/core/GameStatics.h"
 #include "game/core/MonoSingleton.h"
+#include "game/core/PlayerEventHandler.h"
+#include "game/core/RaycastData.h"
 #include "game/items/Hotbar.h"
 #include "game/items/ItemContainer.h"
 #include "game/items/SavableItem.h"
 #include "game/items/Slot.h"
+#include "game/player/InteractableObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,6 +168,53 @@ void BotHands::Stick(Vector2 direction) {
     Input& input = GetInput(m_Owner.GetApp());
     if (!m_StickDown) m_StickDown = input.BeginTouch(m_StickFinger, centre);
     else input.MoveTouch(m_StickFinger, centre + direction * control->Radius() * node->CanvasScale());
+}
+
+BotHands::Hold BotHands::HoldItem(const std::string& item, float inStep) {
+    const game::PlayerEventHandler* player = game::GameStatics::Of(m_Owner.GetApp()).LocalPlayer.Get();
+    const auto& held = player ? player->EquippedItem.Get() : nullptr;
+    if (held && held->Name() == item) return Hold::Held;
+    if (CanTap() && inStep > 0.3f && !TapHotbarItem(item)) return Hold::Missing;
+    return Hold::Trying;
+}
+
+bool BotHands::WalkUpTo(const game::InteractableObject* target, float pitch) {
+    const game::PlayerEventHandler* player = game::GameStatics::Of(m_Owner.GetApp()).LocalPlayer.Get();
+    const auto& ray = player ? player->RaycastData.Get() : nullptr;
+    const game::InteractableObject* aimed = ray && ray->ObjectIsInteractable ? ray->InteractableObject.Get() : nullptr;
+    if (target && aimed == target) {
+        LiftAll();
+        return true;
+    }
+    if (LookToPitch(pitch)) Stick(Vector2(0.f, 0.6f));
+    return false;
+}
+
+bool BotHands::PlaceHeld(float dt) {
+    App& app = m_Owner.GetApp();
+    const game::BuildingHelpers* helpers = game::MonoSingleton<game::BuildingHelpers>::Instance(app);
+    const game::PlayerBuilder* builder = game::MonoSingleton<game::PlayerBuilder>::Instance(app);
+    if (!helpers || !builder || !helpers->PreviewExists() || Tapping()) return false;
+    m_GreenFor = builder->CanPlace() ? m_GreenFor + dt : 0.f;
+    if (m_GreenFor > 0.f) {
+        if (m_StickDown || m_LookDown) LiftAll();
+        // Green for a while, not a flicker on the edge of a slope.
+        return m_GreenFor > 0.4f && TapObject(ControlButtonObject("Attack"));
+    }
+    m_RedFor += dt;
+    if (m_RedFor > 0.6f && m_RedFor < 1.2f) Look(Vector2(12.f, 0.f));
+    if (m_RedFor > 1.2f) {
+        if (m_LookDown) {
+            GetInput(m_Owner.GetApp()).EndTouch(m_LookFinger, m_LookAt);
+            m_LookDown = false;
+        }
+        Stick(Vector2(0.f, 0.7f));
+    }
+    if (m_RedFor > 2.2f) {
+        LiftAll();
+        m_RedFor = 0.f;
+    }
+    return false;
 }
 
 void BotHands::LiftAll() {

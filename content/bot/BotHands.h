@@ -12,8 +12,9 @@ namespace ew {
 class Component;
 }
 namespace ew::game {
+class InteractableObject;
 class Slot;
-}
+} // namespace ew::game
 
 namespace ew::content {
 
@@ -32,6 +33,9 @@ public:
     bool Tapping() const { return m_TapFrames >= 0; }
     // Drags from one slot onto another over a few frames; true once the drag has ended.
     bool DragSlot(const game::Slot& from, const game::Slot& to);
+    bool Dragging() const { return m_DragFrame >= 0; }
+    // Moves a drag on; true once it has ended.
+    bool ContinueDrag() { return Dragging() && MoveDrag(); }
     // Drags an item from the first inventory slot holding it onto the first slot of a container;
     // true once the drag has ended.
     bool DragItemTo(const std::string& item, const std::string& container);
@@ -42,6 +46,16 @@ public:
     void Stick(Vector2 direction);
     bool StickDown() const { return m_StickDown; }
     void LiftAll();
+    // With a placeable in hand and its preview showing: looks for a spot where the preview stays
+    // green and taps Attack to place it. Red (the camp in the way, a slope), it turns a little,
+    // walks on a few steps and looks again. True once Attack is tapped.
+    bool PlaceHeld(float dt);
+    // Taps the hotbar slot of `item` until it is in hand (Held); Missing when no slot holds it.
+    enum class Hold { Trying, Held, Missing };
+    Hold HoldItem(const std::string& item, float inStep);
+    // Looks down at `target` and walks on until the crosshair rests on it; true once it does.
+    bool WalkUpTo(const game::InteractableObject* target, float pitch);
+    void StartPlacing() { m_GreenFor = m_RedFor = 0.f; }
     std::optional<Vector2> CenterOf(const std::string& objectName) const;
 
 private:
@@ -61,6 +75,8 @@ private:
     int m_DragFrame = -1; // frames into a drag; -1 when none
     Vector2 m_DragFrom{0.f};
     Vector2 m_DragTo{0.f};
+    float m_GreenFor = 0.f; // seconds the preview has been green
+    float m_RedFor = 0.f;   // and red
 };
 
 } // namespace ew::content

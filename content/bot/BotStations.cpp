@@ -5,7 +5,6 @@
 #include "engine/core/Core.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
-#include "game/building/BuildingHelpers.h"
 #include "game/building/PlacementTally.h"
 #include "game/building/PlayerBuilder.h"
 #include "game/core/GUIController.h"
@@ -13,13 +12,11 @@
 #include "game/core/GameStatics.h"
 #include "game/core/MonoSingleton.h"
 #include "game/core/PlayerEventHandler.h"
-#include "game/core/RaycastData.h"
 #include "game/items/Hotbar.h"
 #include "game/items/InventoryController.h"
 #include "game/items/ItemContainer.h"
 #include "game/items/SavableItem.h"
 #include "game/items/Slot.h"
-#include "game/player/InteractableObject.h"
 #include "game/stations/SmeltingStation.h"
 
 #include <cmath>
@@ -31,6 +28,8 @@ namespace {
 // Its four fingers, from this one on.
 constexpr int kFirstFinger = 31;
 constexpr float kStepTimeout = 10.f;
+// Finding a free spot beside the shelter may take a few walks.
+constexpr float kPlaceTimeout = 25.f;
 constexpr float kStartAfter = 25.f;
 constexpr float kAimPitch = 32.f;
 // Steep enough to see the top of the fire from beside it.
@@ -48,8 +47,7 @@ BotStations::BotStations() : BotSteps("[BotStations] - Not lighting a campfire")
 
 void BotStations::OnGo(Step) {
     m_Hands.LiftAll();
-    m_GreenFor = 0.f;
-    m_RedFor = 0.f;
+    m_Hands.StartPlacing();
 }
 
 void BotStations::OnStop() { m_Hands.LiftAll(); }
@@ -83,7 +81,7 @@ void BotStations::Update() {
         return;
     }
     m_InStep += dt;
-    if (OutOfTime(kStepTimeout)) return;
+    if (OutOfTime(m_Step == Step::Place ? kPlaceTimeout : kStepTimeout)) return;
 
     switch (m_Step) {
     case Step::Waiting: {
@@ -105,30 +103,21 @@ void BotStations::Update() {
         if (inventory->GetItemCount(kBurnable) < 1) return Stop("no wood left to burn");
         return Go(Step::Equip);
     }
-    case Step::Equip: {
-        const auto& held = player->EquippedItem.Get();
-        if (held && held->Name() == kCampfire) return Go(Step::Aim);
-        if (m_Hands.CanTap() && m_InStep > 0.3f && !m_Hands.TapHotbarItem(kCampfire)) return Stop("no campfire in the hotbar");
+    case Step::Equip:
+        switch (m_Hands.HoldItem(kCampfire, m_InStep)) {
+        case BotHands::Hold::Held: return Go(Step::Aim);
+        case BotHands::Hold::Missing: return Stop("no campfire in the hotbar");
+        case BotHands::Hold::Trying: return;
+        }
         return;
-    }
     case Step::Aim:
         if (m_Hands.LookToPitch(kAimPitch)) Go(Step::Place);
         return;
     case Step::Place: {
-        game::BuildingHelpers* helpers = game::MonoSingleton<game::BuildingHelpers>::Instance(app);
-        if (!helpers || !helpers->PreviewExists() || m_Hands.Tapping()) return;
-        m_GreenFor = builder->CanPlace() ? m_GreenFor + dt : 0.f;
-        if (m_GreenFor > 0.4f) {
-            m_TallyBefore = game::PlacementTally::Of(app).placed;
-            if (m_Hands.TapObject(ControlButtonObject("Attack"))) Go(Step::Placed);
-            return;
-        }
-        // Red: turn a little and look again.
-        m_RedFor += dt;
-        if (m_RedFor > 0.6f) m_Hands.Look(Vector2(40.f, 0.f));
-        if (m_RedFor > 1.2f) {
-            m_Hands.LiftAll();
-            m_RedFor = 0.f;
+        const int before = game::PlacementTally::Of(app).placed;
+        if (m_Hands.PlaceHeld(dt)) {
+            m_TallyBefore = before;
+            Go(Step::Placed);
         }
         return;
     }
@@ -139,18 +128,9 @@ void BotStations::Update() {
             return Go(Step::Approach);
         }
         return;
-    case Step::Approach: {
-        // Look down at it and walk on until the crosshair rests on it.
-        const auto& ray = player->RaycastData.Get();
-        const game::InteractableObject* aimed = ray && ray->ObjectIsInteractable ? ray->InteractableObject.Get() : nullptr;
-        if (aimed && aimed == m_Station.Get()) {
-            m_Hands.LiftAll();
-            return Go(Step::Open);
-        }
-        if (!m_Hands.LookToPitch(kNearPitch)) return;
-        m_Hands.Stick(Vector2(0.f, 0.6f));
+    case Step::Approach:
+        if (m_Hands.WalkUpTo(m_Station.Get(), kNearPitch)) Go(Step::Open);
         return;
-    }
     case Step::Open:
         if (inventory->State.Get() == game::ET::InventoryState::Campfire) return Go(Step::Fuel);
         if (m_InStep > 0.3f && m_Hands.CanTap()) m_Hands.TapObject(ControlButtonObject("Interact"));

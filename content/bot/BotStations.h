@@ -35,8 +35,6 @@ private:
     bool m_KitGiven = false;
     int m_TallyBefore = 0;
     int m_Lit = 0;
-    float m_GreenFor = 0.f;
-    float m_RedFor = 0.f;
     Ref<game::SmeltingStation> m_Station;
 };
 

@@ -4,8 +4,10 @@
 #include "content/bot/BotCrafting.h"
 #include "content/bot/BotFighting.h"
 #include "content/bot/BotGathering.h"
+#include "content/bot/BotLeaving.h"
 #include "content/bot/BotPart.h"
 #include "content/bot/BotStations.h"
+#include "content/bot/BotStorage.h"
 #include "content/bot/BotScreens.h"
 #include "content/bot/BotShopping.h"
 #include "content/scenes/GameControls.h"
@@ -268,9 +270,11 @@ PlayerBot& StartPlayerBot(App& app, std::uint32_t seed) {
     bot.SetSeed(seed);
     StartBotBuilding(bot);
     StartBotStations(bot);
+    StartBotStorage(bot);
     StartBotScreens(bot);
     StartBotCrafting(bot);
     StartBotShopping(bot);
+    StartBotLeaving(bot);
     return bot;
 }
 
