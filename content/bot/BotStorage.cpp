@@ -28,6 +28,7 @@ constexpr float kAimPitch = 32.f;
 // The lid is low: steep enough to see it from beside the box.
 constexpr float kNearPitch = 55.f;
 constexpr float kWindowOpens = 1.f;
+constexpr float kLookSeconds = 2.f;
 
 game::ItemContainer* Container(App& app, const char* name) {
     game::GUIController* gui = game::MonoSingleton<game::GUIController>::Instance(app);
@@ -156,7 +157,7 @@ void BotStorage::Update() {
         if (!m_Box || !into) return Stop("the box went away");
         if (m_Box->ItemHolders.empty()) return;
         const auto& stored = m_Box->ItemHolders.front()->CurrentItem();
-        if (stored && stored->Name() == m_Carried) return Go(Step::TakeOut);
+        if (stored && stored->Name() == m_Carried) return Go(Step::Look);
         // The window slides open first: a drag that ends beside the slots throws the stack away.
         if (m_InStep < kWindowOpens) return;
         game::Slot* from = FirstInventorySlot(true);
@@ -168,6 +169,10 @@ void BotStorage::Update() {
         m_Hands.DragSlot(*from, *into);
         return;
     }
+    case Step::Look:
+        // A moment with the stack in the box, as a player checks it went in.
+        if (m_InStep > kLookSeconds) Go(Step::TakeOut);
+        return;
     case Step::TakeOut: {
         if (m_Hands.Dragging()) {
             m_Hands.ContinueDrag();

@@ -16,7 +16,7 @@ class Slot;
 
 namespace ew::content {
 
-enum class BotStorageStep : int { Waiting, Equip, Aim, Place, Placed, Approach, Open, PutIn, TakeOut, Close, Done };
+enum class BotStorageStep : int { Waiting, Equip, Aim, Place, Placed, Approach, Open, PutIn, Look, TakeOut, Close, Done };
 
 class BotStorage final : public BotSteps<BotStorageStep> {
 public:
