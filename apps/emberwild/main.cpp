@@ -2,13 +2,16 @@
 // opens the menu in a window, where the player goes through the terms, the login and the server
 // list by hand; without a display a bot plays and the device enters its room straight from the
 // menu. With --server it plays against a running emberwild-server instead. When --seconds runs out
-// (or on Ctrl-C) the device leaves the room and says what it saw.
+// the bot leaves the room through the pause screen (on Ctrl-C the device just leaves), and the
+// device says what it saw.
 #include "apps/emberwild/DataFolder.h"
 #include "apps/emberwild/EmbeddedRoomService.h"
 #include "apps/emberwild/MenuNoticeWatch.h"
 #include "content/bot/BotFighting.h"
 #include "content/bot/BotGathering.h"
+#include "content/bot/BotLeaving.h"
 #include "content/bot/BotMenu.h"
+#include "content/bot/BotStorage.h"
 #include "content/bot/FightTally.h"
 #include "content/bot/GatherTally.h"
 #include "content/bot/LifeTally.h"
@@ -204,6 +207,24 @@ void LeaveRoom(ew::App& app, float frame) {
     for (int i = 0; i < 5; ++i) app.Step(frame);
 }
 
+// Has the bot leave the room through the pause screen, as a player would, in real time (the room
+// service may be another process); false when it did not get back to the menu.
+bool LeaveThroughPause(ew::App& app, ew::content::PlayerBot& bot, float frame) {
+    auto* leaving = bot.GetComponent<ew::content::BotLeaving>();
+    if (!leaving || !ew::game::GameStatics::Of(app).LocalPlayer.Get()) return false;
+    leaving->Leave();
+    const auto until = SteadyClock::now() + std::chrono::seconds(30);
+    const auto step = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(frame));
+    while (!leaving->Left() && leaving->CurrentStep() != ew::content::BotLeaving::Step::Done && SteadyClock::now() < until) {
+        app.Step(frame);
+        std::this_thread::sleep_for(step);
+    }
+    if (!leaving->Left())
+        Say(fmt::format("emberwild: the bot did not leave through the pause screen: {}",
+                        leaving->GaveUp().empty() ? "it took too long" : leaving->GaveUp()));
+    return leaving->Left();
+}
+
 // The system's language by its English name, from the locale variables ("ru_RU.UTF-8" is Russian).
 std::string SystemLanguage() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -393,7 +414,8 @@ int main(int argc, char** argv) {
     const float frame = 1.f / static_cast<float>(fps);
     // A device that never got into its room says so, and the run counts as failed; a player who
     // only looked round the menu has not failed.
-    auto finish = [&](int frames) {
+    // `throughPause`: the bot leaves the room with the pause screen's buttons first.
+    auto finish = [&](int frames, bool throughPause) {
         tally.Look();
         life.Look();
         creatures.Look();
@@ -408,6 +430,7 @@ int main(int argc, char** argv) {
         if (!entered && login != "ok" && login != "none" && network.Failure().empty())
             reason = fmt::format("the login to the game backend failed ({})", login);
         notices.Stop();
+        const bool left = throughPause && playerBot && LeaveThroughPause(app, *playerBot, frame);
         LeaveRoom(app, frame);
         // By hand the room is the one the player chose in the server list.
         const std::string roomName = !byHand ? room : entered ? watch.RoomName() : "-";
@@ -415,6 +438,8 @@ int main(int argc, char** argv) {
         else if (!entered) Say(fmt::format("emberwild: never entered room '{}': {}", room, reason));
         if (gone) Say(fmt::format("emberwild: out of room '{}': {}", roomName, reason));
         const ew::content::LifeTally::Vitals& vitals = life.Last();
+        const auto* storage = playerBot ? playerBot->GetComponent<ew::content::BotStorage>() : nullptr;
+        const auto* fighting = playerBot ? playerBot->GetComponent<ew::content::BotFighting>() : nullptr;
         Say(fmt::format("summary: room={} others_seen={} others_moved={} frames={}", roomName, tally.OthersSeen(),
                         tally.OthersMoved(), frames) +
             fmt::format(" health={:.1f} stamina={:.1f} hunger={:.1f} thirst={:.1f} deaths={}", vitals.health,
@@ -427,13 +452,16 @@ int main(int argc, char** argv) {
             fmt::format(" creatures_seen={}", creatures.Seen()) +
             fmt::format(" gathered={} picked_up={}", gathers.Gathered(), gathers.PickedUp()) +
             fmt::format(" crafted={}", ew::game::CraftingTally::Of(app).crafted) +
-            fmt::format(" items={} spawn={}", carried, spawn.empty() ? "none" : spawn));
+            fmt::format(" items={} spawn={}", carried, spawn.empty() ? "none" : spawn) +
+            fmt::format(" boxed={} fought={} killed={} respawns={} left={}", storage ? storage->Stored() : 0,
+                        fighting ? fighting->Fought() : 0, fighting ? fighting->Killed() : 0, life.Respawns(),
+                        left ? 1 : 0));
         return entered || byHand ? 0 : 1;
     };
 
     // With a display the game opens its window and plays the scene the device has loaded.
     if (auto exitCode = ew::render::RunDesktop(app, desktop, seconds)) {
-        if (*exitCode == 0) return finish(static_cast<int>(app.Time().FrameCount()));
+        if (*exitCode == 0) return finish(static_cast<int>(app.Time().FrameCount()), false);
         return *exitCode;
     }
 
@@ -452,7 +480,12 @@ int main(int argc, char** argv) {
     int othersMoved = 0;
     constexpr int kFramesToTell = 60;
     int framesOut = 0;
-    while (!app.QuitRequested() && !(seconds && app.Time().Time() + 1e-6 >= *seconds)) {
+    bool timeUp = false;
+    while (!app.QuitRequested()) {
+        if (seconds && app.Time().Time() + 1e-6 >= *seconds) {
+            timeUp = true;
+            break;
+        }
         if (stop.Received()) {
             Say("emberwild: stopping");
             break;
@@ -482,5 +515,6 @@ int main(int argc, char** argv) {
                     "{} crouches) headless in {:.3f} s",
                     app.Name(), frames, app.Time().Time(), playerBot->Done().walks, playerBot->Done().looks,
                     playerBot->Done().jumps, playerBot->Done().crouches, Seconds(SteadyClock::now() - started)));
-    return finish(frames);
+    // At the end of its time the bot leaves through the pause screen; stopped, it just goes.
+    return finish(frames, timeUp);
 }

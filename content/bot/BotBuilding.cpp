@@ -40,7 +40,6 @@ constexpr const char* kPlan = "Allows Building";
 // What it builds, in order, with the category each sits in.
 constexpr const char* kPieces[] = {"Foundation", "Wall"};
 constexpr int kCategories[] = {1, 2};
-constexpr int kPieceCount = 2;
 constexpr int kMaxRetries = 5;
 constexpr float kSteadyGreen = 0.4f;
 
@@ -49,22 +48,17 @@ game::PlayerBuilder* Builder(App& app) { return game::MonoSingleton<game::Player
 
 } // namespace
 
-void BotBuilding::Go(Step step) {
+BotBuilding::BotBuilding() : BotSteps("[BotBuilding] - Not building") {}
+
+void BotBuilding::OnGo(Step step) {
     if (step == Step::Finish) m_ClosingMenu = false;
-    m_Step = step;
-    m_InStep = 0.f;
     m_RedFor = 0.f;
     m_GreenFor = 0.f;
 }
 
-void BotBuilding::Stop(std::string why) {
-    LiftFingers();
-    if (m_Built < kPieceCount && m_GaveUp.empty()) {
-        m_GaveUp = std::move(why);
-        GetLog().Info("[BotBuilding] - Not building: {}", m_GaveUp);
-    }
-    m_Step = Step::Done;
-}
+void BotBuilding::OnStop() { LiftFingers(); }
+
+
 
 std::optional<Vector2> BotBuilding::CenterOf(const std::string& objectName) const {
     SceneObject* o = GetApp().Scenes().ActiveScene().FindObject(objectName);
@@ -184,10 +178,7 @@ void BotBuilding::Update() {
         return;
     }
     m_InStep += dt;
-    if (m_Step != Step::Waiting && m_Step != Step::Done && m_InStep > (m_Step == Step::Place ? kPlaceTimeout : kStepTimeout)) {
-        Stop(fmt::format("step {} took too long", static_cast<int>(m_Step)));
-        return;
-    }
+    if (OutOfTime(m_Step == Step::Place ? kPlaceTimeout : kStepTimeout)) return;
 
     switch (m_Step) {
     case Step::Waiting:

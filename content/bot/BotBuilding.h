@@ -4,7 +4,7 @@
 // turn with the turn button, looks round until the preview is green and places it, then picks a
 // wall and places it on the foundation's edge. It plays only through the on-screen controls and
 // then hands the device back to the wandering bot.
-#include "engine/core/Component.h"
+#include "content/bot/BotPart.h"
 #include "engine/math/MathTypes.h"
 
 #include <optional>
@@ -12,38 +12,39 @@
 
 namespace ew::content {
 
-class BotBuilding final : public Component {
-public:
-    enum class Step : int {
-        Waiting,   // for the island and a player that has settled
-        Equip,     // tap the plan's hotbar slot
-        Aim,       // look down at the ground ahead
-        OpenMenu,  // attack with the plan in hand
-        Category,  // tap the piece's category
-        Piece,     // tap the piece
-        Place,     // turn until the preview is green, then tap Place
-        Placed,    // wait for the master client to create it
-        NextPiece, // leave build mode: the menu opens again
-        Finish,    // leave build mode and close the menu
-        LookUp,    // look at what it built
-        Done,
-    };
+enum class BotBuildingStep : int {
+    Waiting,   // for the island and a player that has settled
+    Equip,     // tap the plan's hotbar slot
+    Aim,       // look down at the ground ahead
+    OpenMenu,  // attack with the plan in hand
+    Category,  // tap the piece's category
+    Piece,     // tap the piece
+    Place,     // turn until the preview is green, then tap Place
+    Placed,    // wait for the master client to create it
+    NextPiece, // leave build mode: the menu opens again
+    Finish,    // leave build mode and close the menu
+    LookUp,    // look at what it built
+    Done,
+};
 
-    // Busy: the wandering bot keeps its fingers off the screen.
-    bool Busy() const { return m_Step != Step::Waiting && m_Step != Step::Done; }
-    Step CurrentStep() const { return m_Step; }
+class BotBuilding final : public BotSteps<BotBuildingStep> {
+public:
+    BotBuilding();
+
     int Built() const { return m_Built; }
     // Taps on the turn button.
     int Turns() const { return m_Turns; }
-    // Why it stopped without building both pieces; empty while it has not.
-    const std::string& GaveUp() const { return m_GaveUp; }
 
 protected:
     void Update() override;
+    void OnGo(Step step) override;
+    void OnStop() override;
+
+    // Once both pieces stand, a later stop is no giving up.
+    bool KeepsWhy() const override { return m_Built < kPieceCount; }
 
 private:
-    void Go(Step step);
-    void Stop(std::string why);
+    static constexpr int kPieceCount = 2;
     bool HasMaterials() const;
     bool CanTap() const;
     bool TapObject(const std::string& objectName);
@@ -56,8 +57,6 @@ private:
     // Drags the look toward that pitch (degrees, down positive); true once it is there.
     bool LookToPitch(float target);
 
-    Step m_Step = Step::Waiting;
-    float m_InStep = 0.f;     // seconds in the current step
     float m_Playing = 0.f;    // seconds the device has had a player on screen
     int m_Built = 0;          // pieces it saw created
     int m_Turns = 0;
@@ -71,7 +70,6 @@ private:
     float m_GreenFor = 0.f;   // and green
     bool m_ClosingMenu = false;
     int m_Retries = 0;        // taps on Place that made nothing
-    std::string m_GaveUp;
 };
 
 // Put beside the wandering bot, on its object.

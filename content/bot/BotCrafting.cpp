@@ -2,7 +2,6 @@
 
 #include "content/bot/BotBuilding.h"
 #include "content/bot/BotScreens.h"
-#include "content/bot/BotStations.h"
 #include "content/screens/CraftingScreen.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
@@ -142,8 +141,8 @@ bool BotCrafting::ReadyToStart(float dt) {
     // The builder needs the starting wood: crafting waits until it is done with it.
     if (const auto* building = GetComponent<BotBuilding>(); building && building->CurrentStep() != BotBuilding::Step::Done)
         return false;
-    // One half at a time on the screen.
-    if (const auto* stations = GetComponent<BotStations>(); stations && stations->Busy()) return false;
+    // One part at a time on the screen.
+    if (ScreenHolder(GetObject(), this)) return false;
     // The look at the map and the pause screen comes a while into the game; the wandering bot has
     // the screen until then, and crafting waits for it.
     if (const auto* screens = GetComponent<BotScreens>(); screens && screens->CurrentStep() != BotScreens::Step::Done)

@@ -3,7 +3,7 @@
 // materials allow. It opens the inventory, taps Craft, and for each order taps the menu category,
 // the recipe, plus until the amount is right and CRAFT; then it closes the screen and lets the
 // queue work. It plays only through the on-screen controls, like the other halves of the bot.
-#include "engine/core/Component.h"
+#include "content/bot/BotPart.h"
 #include "engine/core/Object.h"
 #include "engine/math/MathTypes.h"
 
@@ -20,7 +20,7 @@ struct ItemData;
 
 namespace ew::content {
 
-class BotCrafting final : public Component {
+class BotCrafting final : public BotPart {
 public:
     enum class Step : int {
         Waiting,       // for a settled player, a finished builder and something it can craft
@@ -41,6 +41,9 @@ public:
 
     // Busy: the other halves keep their fingers off the screen.
     bool Busy() const { return m_Step != Step::Waiting; }
+    bool HasScreen() const override { return Busy(); }
+    // It plays in the inventory's crafting window.
+    bool WorksControls() const override { return false; }
     Step CurrentStep() const { return m_Step; }
     // Orders the queue took.
     int Ordered() const { return m_Ordered; }

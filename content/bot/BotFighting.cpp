@@ -1,22 +1,26 @@
 #include "content/bot/BotFighting.h"
 
-#include "content/bot/BotBuilding.h"
-#include "content/bot/BotStations.h"
-#include "content/bot/BotScreens.h"
+#include "content/bot/BotPart.h"
 #include "content/bot/PlayerBot.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
+#include "content/bot/BotStorage.h"
+#include "content/creatures/CreatureTemplates.h"
+#include "game/core/AIEventHandler.h"
 #include "game/core/GameStatics.h"
 #include "game/core/PlayerEventHandler.h"
 #include "game/core/RaycastData.h"
 #include "game/items/Hotbar.h"
 #include "game/items/SavableItem.h"
 #include "game/items/Slot.h"
+#include "game/world/groups/AIGroup.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ew::content {
 namespace {
@@ -28,6 +32,12 @@ constexpr float kMaxTurn = 320.f;
 constexpr int kSwingsAtOneSpot = 4;
 constexpr float kWanderFor = 8.f;
 constexpr float kGiveUpAfter = 12.f;
+// A blow of the axe reaches this far from the eyes.
+constexpr float kReach = 2.f;
+// A prey not hit within this long is out of reach where it is.
+constexpr float kPreyGiveUpAfter = 20.f;
+// Near enough to a den for its creatures to come out.
+constexpr float kDenReached = 6.f;
 
 std::optional<Vector2> CenterOf(App& app, const std::string& objectName) {
     SceneObject* o = app.Scenes().ActiveScene().FindObject(objectName);
@@ -57,38 +67,39 @@ void BotFighting::Update() {
         GetInput(GetApp()).EndTouch(12, m_FingerAt);
         m_FingerDown = false;
     }
-    // While it builds, the builder holds the plan and has the screen; the axe waits.
-    if (const auto* building = GetComponent<BotBuilding>(); building && building->Busy()) {
-        m_Steering.reset();
-        return;
-    }
-    if (const auto* stations = GetComponent<BotStations>(); stations && stations->Busy()) {
-        m_Steering.reset();
-        return;
-    }
-    // Nor while the bot looks at the map or has paused.
-    if (const auto* screens = GetComponent<BotScreens>(); screens && screens->Busy()) {
+    // While another part of the bot has the screen (it builds with the plan in hand, looks at the
+    // map, has paused...), the axe waits.
+    if (ControlsHolder(GetObject())) {
         m_Steering.reset();
         return;
     }
     game::PlayerEventHandler* player = game::GameStatics::Of(GetApp()).LocalPlayer.Get();
     if (!player || player->Health.Get() <= 0.f || !CenterOf(GetApp(), kLookAreaName)) {
         m_Steering.reset();
+        // A fight lost: the next life starts afresh.
+        if (!player || player->Health.Get() <= 0.f) EndHunt();
         return;
     }
     if (!HoldStarter()) {
         m_Steering.reset();
         return;
     }
-    Seek();
     const float now = Time().TimeF();
+    bool facing = false;
+    if (Hunting()) {
+        facing = Hunt();
+        // Nothing to hunt near: no blows at the air.
+        if (!m_Prey) return;
+    } else {
+        Seek();
+        facing = player->RaycastData.Get() != nullptr;
+    }
     if (now < m_NextSwing || m_FingerDown) return;
     // At what it faces, or now and then at the air on the way.
-    const bool facing = player->RaycastData.Get() != nullptr;
     if (auto attack = CenterOf(GetApp(), ControlButtonObject("Attack"))) {
         Tap(*attack);
         ++m_Swings;
-        if (facing) ++m_SwingsHere;
+        if (facing && !m_Prey) ++m_SwingsHere;
         m_NextSwing = now + (facing ? kSwingEvery : 4.f * kSwingEvery);
     }
 }
@@ -164,26 +175,123 @@ void BotFighting::Seek() {
         // Its corner, however it is turned: near enough to reach, never on top of it.
         stopAt += std::hypot(half.x, half.z) * std::max(node.LossyScale().x, node.LossyScale().z);
     }
-    const Vector3 toTarget = target - eye;
+    if (auto approach = SteerTo(target, nearest->GetTransform().Position(), best, stopAt)) m_Steering = approach;
+}
+
+std::optional<BotFighting::Approach> BotFighting::SteerTo(const Vector3& aim, const Vector3& feet, float distance, float stopAt) const {
+    const game::PlayerEventHandler* player = game::GameStatics::Of(GetApp()).LocalPlayer.Get();
+    const Vector3 at = player->GetTransform().Position();
+    const Camera* camera = Camera::Main(GetApp().Scenes().ActiveScene());
+    const Vector3 eye = camera ? camera->GetTransform().Position() : at;
+    const Vector3 toTarget = aim - eye;
     const float level = std::sqrt(toTarget.x * toTarget.x + toTarget.z * toTarget.z);
     const float wantedPitch = std::atan2(-toTarget.y, std::max(level, 0.1f)) * 57.2958f;
     Vector3 look = player->LookDirection.Get();
     const float pitch = std::asin(std::clamp(-look.y, -1.f, 1.f)) * 57.2958f;
-    Vector3 to = nearest->GetTransform().Position() - at;
+    Vector3 to = feet - at;
     look.y = to.y = 0.f;
-    if (glm::length(look) < 1e-3f || glm::length(to) < 1e-3f) return;
+    if (glm::length(look) < 1e-3f || glm::length(to) < 1e-3f) return std::nullopt;
     look = glm::normalize(look);
     to = glm::normalize(to);
-    // Positive: the rock lies to the right.
+    // Positive: the target lies to the right.
     const float off = std::atan2(look.z * to.x - look.x * to.z, glm::dot(look, to)) * 57.2958f;
     Approach approach;
     approach.turn = std::clamp(off * kTurnGain, -kMaxTurn, kMaxTurn);
     // Dragging up looks down.
     approach.tilt = std::clamp((pitch - wantedPitch) * kTurnGain, -kMaxTurn, kMaxTurn);
-    // Up to the rock, or back off it when too near (or on top of it).
+    // Up to it, or back off when too near (or on top of it).
     const bool ahead = std::fabs(off) < 30.f;
-    approach.stick = Vector2(0.f, ahead && best > stopAt ? 0.7f : (best < stopAt - 0.3f ? -0.6f : 0.f));
-    m_Steering = approach;
+    approach.stick = Vector2(0.f, ahead && distance > stopAt ? 0.7f : (distance < stopAt - 0.3f ? -0.6f : 0.f));
+    return approach;
+}
+
+bool BotFighting::Hunting() const {
+    // After the box, the last of its chores; a bot without one hunts from the start.
+    const auto* storage = GetComponent<BotStorage>();
+    return !storage || storage->CurrentStep() == BotStorage::Step::Done;
+}
+
+game::EntityEventHandler* BotFighting::ChoosePrey() const {
+    const Vector3 at = game::GameStatics::Of(GetApp()).LocalPlayer.Get()->GetTransform().Position();
+    game::EntityEventHandler* nearest = nullptr;
+    float best = kHuntRange;
+    for (game::AIEventHandler* creature : GetApp().Scenes().ActiveScene().FindComponents<game::AIEventHandler>()) {
+        const float d = glm::length(creature->GetTransform().Position() - at);
+        if (creature->Health.Get() > 0.f && !creature->GetObject().IsDestroyRequested() && d < best) {
+            best = d;
+            nearest = creature;
+        }
+    }
+    return nearest;
+}
+
+void BotFighting::SeekDen(const Vector3& at) {
+    // Grazers run from people and come and go by the shore; wolves keep to their den inland and
+    // come for whoever walks up to it.
+    const game::AIGroup* den = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (const game::AIGroup* group : GetApp().Scenes().ActiveScene().FindComponents<game::AIGroup>()) {
+        const auto& kinds = group->m_Prefabs;
+        const float d = glm::length(group->GetTransform().Position() - at);
+        if (std::find(kinds.begin(), kinds.end(), kWolfName) != kinds.end() && d < best) {
+            best = d;
+            den = group;
+        }
+    }
+    if (!den || best < kDenReached) return;
+    const Vector3 to = den->GetTransform().Position();
+    m_Steering = SteerTo(to + Vector3(0.f, 1.5f, 0.f), to, best, kDenReached);
+}
+
+void BotFighting::EndHunt() {
+    m_Prey.Reset();
+    m_PreyHit = false;
+}
+
+bool BotFighting::Hunt() {
+    m_Steering.reset();
+    const float now = Time().TimeF();
+    const Vector3 at = game::GameStatics::Of(GetApp()).LocalPlayer.Get()->GetTransform().Position();
+    if (game::EntityEventHandler* prey = m_Prey.Get()) {
+        const float health = prey->Health.Get();
+        const float d = glm::length(prey->GetTransform().Position() - at);
+        const std::string& kind = prey->GetObject().Name();
+        if (!m_PreyHit && health < m_PreyHealth) {
+            m_PreyHit = true;
+            ++m_Fought;
+            GetLog().Info("[BotFighting] - Fighting a {}", kind);
+        }
+        if (m_PreyHit && health <= 0.f) {
+            ++m_Killed;
+            GetLog().Info("[BotFighting] - Killed a {}", kind);
+            EndHunt();
+        } else if (m_PreyHit && d > kHuntRange) {
+            GetLog().Info("[BotFighting] - The {} fled", kind);
+            EndHunt();
+        } else if (health <= 0.f || d > kHuntRange || (!m_PreyHit && now - m_PreySince > kPreyGiveUpAfter)) {
+            // Somebody else's kill, gone out of sight, or out of reach where it stands.
+            EndHunt();
+        }
+    }
+    if (!m_Prey) {
+        if (now < m_WanderUntil) return false;
+        game::EntityEventHandler* prey = ChoosePrey();
+        if (!prey) {
+            SeekDen(at);
+            return false;
+        }
+        m_Prey = Ref<game::EntityEventHandler>(*prey);
+        m_PreyHealth = prey->Health.Get();
+        m_PreySince = now;
+    }
+    game::EntityEventHandler& prey = *m_Prey.Get();
+    // A blow lands on the middle of its body.
+    const auto* box = prey.GetObject().GetComponentInChildren<BoxCollider>();
+    const Vector3 feet = prey.GetTransform().Position();
+    const Vector3 aim = box ? box->GetTransform().TransformPoint(box->Center()) : feet + Vector3(0.f, 0.5f, 0.f);
+    const float d = glm::length(feet - at);
+    m_Steering = SteerTo(aim, feet, d, 1.2f);
+    return m_Steering && d < kReach && std::fabs(m_Steering->turn) < 20.f * kTurnGain;
 }
 
 BotFighting& StartBotFighting(PlayerBot& bot) {

@@ -1,8 +1,6 @@
 #include "content/bot/BotGathering.h"
 
-#include "content/bot/BotBuilding.h"
-#include "content/bot/BotScreens.h"
-#include "content/bot/BotStations.h"
+#include "content/bot/BotPart.h"
 #include "content/bot/PlayerBot.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
@@ -79,9 +77,7 @@ void BotGathering::Tap(const std::string& button) {
 }
 
 bool BotGathering::Yielding() const {
-    if (const auto* building = GetComponent<BotBuilding>(); building && building->Busy()) return true;
-    if (const auto* stations = GetComponent<BotStations>(); stations && stations->Busy()) return true;
-    if (const auto* screens = GetComponent<BotScreens>(); screens && screens->Busy()) return true;
+    if (ControlsHolder(GetObject())) return true;
     const auto* fighting = GetComponent<BotFighting>();
     return fighting && fighting->Steering().has_value();
 }

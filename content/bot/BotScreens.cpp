@@ -1,8 +1,5 @@
 #include "content/bot/BotScreens.h"
 
-#include "content/bot/BotBuilding.h"
-#include "content/bot/BotShopping.h"
-#include "content/bot/BotStations.h"
 #include "content/screens/MapScreen.h"
 #include "content/screens/PauseScreen.h"
 #include "engine/core/Core.h"
@@ -75,12 +72,7 @@ void BotScreens::Update() {
     switch (m_Step) {
     case Step::Waiting: {
         m_Playing += dt;
-        const auto* building = GetComponent<BotBuilding>();
-        const auto* stations = GetComponent<BotStations>();
-        const auto* shopping = GetComponent<BotShopping>();
-        if (m_Playing >= kStartAfter && !(building && building->Busy()) && !(stations && stations->Busy()) &&
-            !(shopping && shopping->Busy()))
-            Go(Step::OpenMap);
+        if (m_Playing >= kStartAfter && !ScreenHolder(GetObject(), this)) Go(Step::OpenMap);
         return;
     }
     case Step::OpenMap:

@@ -3,13 +3,13 @@
 // builder is done, it taps the Map button, looks at the map for a few seconds and closes it, then
 // pauses and resumes. Only through the on-screen buttons; meanwhile the wandering bot keeps its
 // fingers off the screen.
-#include "engine/core/Component.h"
+#include "content/bot/BotPart.h"
 
 #include <string>
 
 namespace ew::content {
 
-class BotScreens final : public Component {
+class BotScreens final : public BotPart {
 public:
     enum class Step : int { Waiting, OpenMap, LookAtMap, CloseMap, OpenPause, Paused, Resume, Done };
 
@@ -19,6 +19,7 @@ public:
     static constexpr float kPauseSeconds = 2.f;
 
     bool Busy() const { return m_Step != Step::Waiting && m_Step != Step::Done; }
+    bool HasScreen() const override { return Busy(); }
     Step CurrentStep() const { return m_Step; }
     int MapsOpened() const { return m_MapsOpened; }
     int Pauses() const { return m_Pauses; }

@@ -1,8 +1,6 @@
 #include "content/bot/BotShopping.h"
 
 #include "content/bot/BotBuilding.h"
-#include "content/bot/BotCrafting.h"
-#include "content/bot/BotScreens.h"
 #include "content/bot/BotStations.h"
 #include "content/screens/ShopScreen.h"
 #include "engine/core/Core.h"
@@ -29,21 +27,13 @@ game::PurchasesManager* Shop(App& app) { return game::MonoSingleton<game::Purcha
 
 } // namespace
 
-void BotShopping::Go(Step step) {
-    m_Step = step;
-    m_InStep = 0.f;
-}
+BotShopping::BotShopping() : BotSteps("[BotShopping] - Not shopping") {}
 
-void BotShopping::Stop(std::string why) {
+void BotShopping::OnStop() {
     if (m_TapFrames >= 0) GetInput(GetApp()).EndTouch(kTapFinger);
     m_TapFrames = -1;
-    if (!why.empty() && m_GaveUp.empty()) {
-        m_GaveUp = std::move(why);
-        GetLog().Info("[BotShopping] - Not shopping: {}", m_GaveUp);
-    }
     // A shop left open would keep the other halves off the controls.
     if (game::PurchasesManager* shop = Shop(GetApp()); shop && shop->active && Busy()) shop->Close();
-    m_Step = Step::Done;
 }
 
 std::optional<Vector2> BotShopping::CenterOf(const std::string& objectName) const {
@@ -79,8 +69,8 @@ void BotShopping::Update() {
         return;
     }
     m_InStep += Time().DeltaTime();
-    if (Busy() && m_Step != Step::Browse && m_InStep > kStepTimeout)
-        return Stop(fmt::format("step {} took too long", static_cast<int>(m_Step)));
+    // Browsing takes as long as it takes.
+    if (m_Step != Step::Browse && OutOfTime(kStepTimeout)) return;
 
     switch (m_Step) {
     case Step::Waiting: {
@@ -89,11 +79,8 @@ void BotShopping::Update() {
         // the campfire.
         const auto* building = GetComponent<BotBuilding>();
         const auto* stations = GetComponent<BotStations>();
-        const auto* screens = GetComponent<BotScreens>();
-        const auto* crafting = GetComponent<BotCrafting>();
         if (m_Playing < kSettleSeconds || (building && building->CurrentStep() != BotBuilding::Step::Done) ||
-            (stations && stations->CurrentStep() != BotStations::Step::Done) || (screens && screens->Busy()) ||
-            (crafting && crafting->Busy()))
+            (stations && stations->CurrentStep() != BotStations::Step::Done) || ScreenHolder(GetObject(), this))
             return;
         // Only from the game screen itself: not while another screen has it.
         if (!CenterOf(kShopButtonName) || !game::InventoryIsClosed(app)) return;

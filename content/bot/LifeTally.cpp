@@ -13,6 +13,7 @@ void LifeTally::Look() {
     if (!player) return;
     if (player != m_Player.Get()) {
         // Each respawn is a new player: a new hub to hear.
+        if (m_Respawns < m_Deaths) ++m_Respawns;
         m_Player = Ref<game::PlayerEventHandler>(player);
         player->Death.AddListener(game::Callback<>(*this, &LifeTally::On_Death));
     }

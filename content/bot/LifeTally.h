@@ -24,6 +24,8 @@ public:
     // The last values seen; all 0 until there has been a local player.
     const Vitals& Last() const { return m_Last; }
     int Deaths() const { return m_Deaths; }
+    // New players after a death.
+    int Respawns() const { return m_Respawns; }
     // Takes the local player's values now (it also does so every frame).
     void Look();
 
@@ -36,6 +38,7 @@ private:
     Ref<game::PlayerEventHandler> m_Player;
     Vitals m_Last;
     int m_Deaths = 0;
+    int m_Respawns = 0;
 };
 
 // Puts a tally on the device, on an object that survives scene changes.

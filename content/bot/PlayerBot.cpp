@@ -4,7 +4,10 @@
 #include "content/bot/BotCrafting.h"
 #include "content/bot/BotFighting.h"
 #include "content/bot/BotGathering.h"
+#include "content/bot/BotLeaving.h"
+#include "content/bot/BotPart.h"
 #include "content/bot/BotStations.h"
+#include "content/bot/BotStorage.h"
 #include "content/bot/BotScreens.h"
 #include "content/bot/BotShopping.h"
 #include "content/scenes/GameControls.h"
@@ -72,24 +75,8 @@ void PlayerBot::OnDisable() {
 }
 
 void PlayerBot::Update() {
-    // While it builds, the builder alone has its fingers on the screen.
-    if (const auto* building = GetComponent<BotBuilding>(); building && building->Busy()) {
-        LiftAll();
-        return;
-    }
-    if (const auto* stations = GetComponent<BotStations>(); stations && stations->Busy()) {
-        LiftAll();
-        return;
-    }
-    if (const auto* screens = GetComponent<BotScreens>(); screens && screens->Busy()) {
-        LiftAll();
-        return;
-    }
-    if (const auto* crafting = GetComponent<BotCrafting>(); crafting && crafting->Busy()) {
-        LiftAll();
-        return;
-    }
-    if (const auto* shopping = GetComponent<BotShopping>(); shopping && shopping->Busy()) {
+    // While another part of the bot works (builds, crafts, shops...), it alone has its fingers on the screen.
+    if (ScreenHolder(GetObject())) {
         LiftAll();
         return;
     }
@@ -283,9 +270,11 @@ PlayerBot& StartPlayerBot(App& app, std::uint32_t seed) {
     bot.SetSeed(seed);
     StartBotBuilding(bot);
     StartBotStations(bot);
+    StartBotStorage(bot);
     StartBotScreens(bot);
     StartBotCrafting(bot);
     StartBotShopping(bot);
+    StartBotLeaving(bot);
     return bot;
 }
 

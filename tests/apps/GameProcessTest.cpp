@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,27 @@ using ew::testkit::LocalAddressAfter;
 struct DataDir : ew::testkit::TempFolder {
     explicit DataDir(const std::string& name) : TempFolder(name, Start::Absent) {}
 };
+
+std::string SummaryLine(const std::string& output) {
+    const auto at = output.find("summary: ");
+    if (at == std::string::npos) return {};
+    return output.substr(at, output.find('\n', at) - at);
+}
+
+// The end of the summary line: the loop's counters come after every earlier key.
+const std::regex kLoopKeys(R"( items=\d+ spawn=\w+ boxed=\d+ fought=\d+ killed=\d+ respawns=\d+ left=([01])$)");
+
+TEST(GameProcessTest, WhenItsTimeIsUpTheBotLeavesThroughThePauseScreenAndTheSummaryComesAfter) {
+    const DataDir data("leaves");
+    Process game;
+    ASSERT_TRUE(game.Start("emberwild", {"--headless", "--seconds", "6", "--seed", "3", "--data-dir", data.path.string()}));
+    ASSERT_EQ(game.WaitExit(60.0), 0) << game.Output();
+    std::smatch keys;
+    const std::string summary = SummaryLine(game.Output());
+    ASSERT_TRUE(std::regex_search(summary, keys, kLoopKeys)) << game.Output();
+    EXPECT_EQ(keys[1], "1") << game.Output();
+    EXPECT_EQ(game.Output().find("did not leave through the pause screen"), std::string::npos) << game.Output();
+}
 
 TEST(GameProcessTest, HelpListsTheOptionsAndABadServerAddressIsRefused) {
     Process help;
@@ -100,6 +122,11 @@ TEST(GameProcessTest, OnItsOwnItHostsARoomLetsTheBotPlayAndStopsOnASignal) {
     EXPECT_NE(game.Output().find("summary: room=Solo others_seen=0 others_moved=0 frames="), std::string::npos)
         << game.Output();
     EXPECT_EQ(game.Output().find("never entered"), std::string::npos) << game.Output();
+    // Stopped, it just goes: not through the pause screen.
+    std::smatch keys;
+    const std::string summary = SummaryLine(game.Output());
+    ASSERT_TRUE(std::regex_search(summary, keys, kLoopKeys)) << game.Output();
+    EXPECT_EQ(keys[1], "0") << game.Output();
 }
 
 TEST(GameProcessTest, ADeviceThatNeverEntersItsRoomSaysWhyAndFails) {
