@@ -1,6 +1,6 @@
-# Every target compiles its sources in batches (one compiler run per eight files): the shared and
-# third-party headers are then parsed once per batch, which more than halves a clean build.
-# Configure with -DCMAKE_UNITY_BUILD=OFF to build file by file (quicker after touching one file).
+# Every target compiles its sources in batches (one compiler run per eight files): the shared
+# and third-party headers are then parsed once per batch, which saves about two fifths of a clean
+# build. Configure with -DCMAKE_UNITY_BUILD=OFF to build file by file (quicker after touching one file).
 if(NOT DEFINED CMAKE_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
 endif()
