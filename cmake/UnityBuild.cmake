@@ -50,13 +50,16 @@ set(EMBERWILD_UNITY_EXCLUDED
   tests/core/HubTest.cpp
   tests/engine/PhysicsBodyTest.cpp
   tests/net/EnetDrainTest.cpp
-  tests/net/RedisRegistryTest.cpp
   tests/net/RoomServerLimitsTest.cpp
   tests/net/ServerProcessTest.cpp
   tests/rooms/NetworkHelperTest.cpp
   tests/slice/SliceRoomTest.cpp
   tests/world/LampTest.cpp
   tests/world/MineableTest.cpp
+  # Fixtures in an unnamed namespace under tests outside it: GCC warns (-Wsubobject-linkage)
+  # once the file is included into a batch rather than compiled as the main file.
+  tests/net/RedisRegistryTest.cpp
+  tests/player/SurfaceTest.cpp
 )
 
 # Called once every target exists. Targets are made in the top folder of their sources (engine/,
