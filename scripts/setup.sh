@@ -7,7 +7,7 @@ preset="${1:-default}"
 targets=("${@:2}")
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config lld
   libglm-dev libfmt-dev libspdlog-dev nlohmann-json3-dev libcli11-dev libmsgpack-cxx-dev
   libsqlite3-dev libbullet-dev librecast-dev libenet-dev libbox2d-dev
   libcpp-httplib-dev libsodium-dev
