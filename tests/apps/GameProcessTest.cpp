@@ -18,19 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using Process = ew::testkit::ChildProcess;
-
 using ew::testkit::LocalAddressAfter;
+using ew::testkit::SummaryLine;
 
 // A folder of its own for one device's files, gone afterwards; the game makes it.
 struct DataDir : ew::testkit::TempFolder {
     explicit DataDir(const std::string& name) : TempFolder(name, Start::Absent) {}
 };
-
-std::string SummaryLine(const std::string& output) {
-    const auto at = output.find("summary: ");
-    if (at == std::string::npos) return {};
-    return output.substr(at, output.find('\n', at) - at);
-}
 
 // The end of the summary line: the loop's counters come after every earlier key.
 const std::regex kLoopKeys(R"( items=\d+ spawn=\w+ boxed=\d+ fought=\d+ killed=\d+ respawns=\d+ left=([01])$)");
