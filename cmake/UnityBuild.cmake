@@ -13,12 +13,6 @@ endif()
 # clash shows as a redefinition or an ambiguous call in a Unity/unity_*.cxx file: rename the
 # file-local name or list the file here. Paths are relative to the source folder.
 set(EMBERWILD_UNITY_EXCLUDED
-  content/bot/BotCrafting.cpp
-  content/bot/BotGathering.cpp
-  content/bot/BotScreens.cpp
-  content/bot/BotShopping.cpp
-  content/bot/BotStations.cpp
-  content/bot/PlayerBot.cpp
   content/player/PlayerTemplate.cpp
   content/scenes/GameControls.cpp
   content/scenes/MenuScene.cpp
@@ -62,10 +56,21 @@ set(EMBERWILD_UNITY_EXCLUDED
   tests/player/SurfaceTest.cpp
 )
 
+# Folders whose files all keep their own step timings, angles and finger ids as file-local
+# constants of the same names: they compile file by file.
+set(EMBERWILD_UNITY_EXCLUDED_FOLDERS
+  content/bot
+)
+
 # Called once every target exists. Targets are made in the top folder of their sources (engine/,
 # content/, tests/ ...), so that is the folder whose source properties the targets see.
 function(emberwild_keep_out_of_batches)
-  foreach(file ${EMBERWILD_UNITY_EXCLUDED})
+  set(files ${EMBERWILD_UNITY_EXCLUDED})
+  foreach(folder ${EMBERWILD_UNITY_EXCLUDED_FOLDERS})
+    file(GLOB folder_files RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND files ${folder_files})
+  endforeach()
+  foreach(file ${files})
     string(REGEX MATCH "^[^/]+" folder ${file})
     set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} DIRECTORY ${CMAKE_SOURCE_DIR}/${folder}
       PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
