@@ -268,6 +268,9 @@ TEST(Protocol, TypeIsReadFromTheFirstBytesOfAnyMessage) {
         {Raw({0x93, 0x01}), MsgType::Hello},                      // truncated after the type
         {Raw({0xdc, 0x00, 0x02, 0xcc, 0x06}), MsgType::JoinOrCreateRoom}, // array16, uint8 type
         {Raw({0xdd, 0x00, 0x00, 0x00, 0x02, 0xd0, 0x04}), MsgType::CreateRoom},
+        {Raw({0x91, 0xcf, 0, 0, 0, 0, 0, 0, 0, 0x07}), MsgType::LeaveRoom},          // uint64 type, which the decoder takes
+        {Raw({0x91, 0xd3, 0, 0, 0, 0, 0, 0, 0, 0x04}), MsgType::CreateRoom},          // int64 type
+        {Raw({0x91, 0xcf, 0, 0, 0, 1, 0, 0, 0, 0x04}), std::nullopt},                 // no type is that large
         {Raw({0x91, 0x7f}), std::nullopt},                        // no such type
         {Raw({0x90}), std::nullopt},                              // empty array
         {Raw({0x91, 0xa1, 'x'}), std::nullopt},                   // type as string
