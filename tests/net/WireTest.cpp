@@ -83,6 +83,7 @@ TEST(Wire, RefusesEverythingOutsideTheWireForms) {
         {"binary", Raw({0xc4, 0x01, 0x00})},
         {"uint64 over int32", Raw({0xcf, 0, 0, 0, 1, 0, 0, 0, 0})},
         {"int64 under int32", Raw({0xd3, 0xff, 0xff, 0xff, 0xfe, 0, 0, 0, 0})},
+        {"int64 over int32", Raw({0xd3, 0x3a, 0, 0, 0, 0, 0, 0, 0x68})}, // not taken as its low 32 bits
         {"uint32 over int32", Raw({0xce, 0x80, 0, 0, 0})},
         {"unknown extension", Raw({0xd4, 0x09, 0x00})},
         {"Vector3 of wrong size", Raw({0xd6, kExtVector3, 0, 0, 0, 0})},
