@@ -1,11 +1,22 @@
 // Writes the fuzzers' seed corpus from valid encodings made by the game's own encoders:
 //   fuzz_seeds <corpus folder>    (fuzz/corpus in the source tree)
+#include "engine/base/NumberText.h"
+#include "engine/core/App.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/prefs/Preferences.h"
 #include "game/core/RemoteProcedures.h"
+#include "game/frontend/SetButtonsManager.h"
 #include "game/items/ItemDatabase.h"
 #include "game/items/ItemDatabaseJson.h"
 #include "game/items/ItemHolder.h"
 #include "game/items/ItemRecordText.h"
 #include "game/items/SavableItem.h"
+#include "game/persistence/PlayerSave.h"
+#include "game/persistence/SaveText.h"
+#include "game/persistence/SceneSave.h"
+#include "game/persistence/StationRecords.h"
+#include "game/stations/ContainerProtocol.h"
 #include "net/protocol/Protocol.h"
 
 #include <fmt/format.h>
@@ -17,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,6 +207,113 @@ void ItemSeeds(Corpus& corpus, const fs::path& itemsJson) {
     corpus.Add("fuzz_item_record", "empty", std::string(1, '\x04') + "-1,-1,-1,-1,|-1,-1,-1,-1,|-1,-1,-1,-1,");
 }
 
+// A holder with that many of the named item, worn down to `durability` when it has one.
+std::shared_ptr<ew::game::ItemHolder> Holding(const ew::game::ItemDatabase& database, const std::string& name, int count,
+                                              float durability = -1.f) {
+    auto holder = std::make_shared<ew::game::ItemHolder>();
+    const auto data = database.GetItemByName(name);
+    if (!data) throw std::runtime_error("items.json has no " + name);
+    if (durability < 0.f) {
+        holder->SetItem(std::make_shared<ew::game::SavableItem>(data, count));
+    } else {
+        const auto properties = ew::game::ChangePropertyValue(data->PropertyValues(), ew::game::kDurabilityProperty, durability);
+        holder->SetItem(std::make_shared<ew::game::SavableItem>(data, count, &properties));
+    }
+    return holder;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+    return text;
+}
+
+// Placement records in the form the world save writes them, and the contents records its
+// stations write, under their indices.
+void WorldSaveSeeds(Corpus& corpus, const ew::game::ItemDatabase& database) {
+    namespace SR = ew::game::StationRecords;
+    using ew::FormatFloat;
+    auto rotation = [](const ew::Quaternion& q) {
+        return FormatFloat(q.x) + "/" + FormatFloat(q.y) + "/" + FormatFloat(q.z) + "/" + FormatFloat(q.w) + "|";
+    };
+    const ew::Quaternion none(1.f, 0.f, 0.f, 0.f), quarter(0.7071068f, 0.f, 0.7071068f, 0.f);
+    const std::vector<std::string> placement = {
+        "0/1/2/3/4/5/",
+        "Campfire/Storage Box/Anvil/Furnace/Sleeping Bag/Wooden Wall/",
+        ew::game::SaveText::Join(ew::Vector3(10.5f, 2.f, -3.f)) + "|" + ew::game::SaveText::Join(ew::Vector3(4.f, 2.f, 7.f)) + "|" +
+            ew::game::SaveText::Join(ew::Vector3(0.f)) + "|" + ew::game::SaveText::Join(ew::Vector3(-1.25f, 0.5f, 1e5f)) + "|" +
+            ew::game::SaveText::Join(ew::Vector3(300.f, 20.f, 300.f)) + "|" + ew::game::SaveText::Join(ew::Vector3(1.f)) + "|",
+        rotation(quarter) + rotation(none) + rotation(none) + rotation(quarter) + rotation(none) + rotation(none),
+        "null|null|null|null|id-a|null|",
+    };
+
+    const std::vector<std::shared_ptr<ew::game::ItemHolder>> loot = {
+        Holding(database, "Wood", 12), std::make_shared<ew::game::ItemHolder>(), Holding(database, "Stone Axe", 1, 40.f),
+        std::make_shared<ew::game::ItemHolder>(), Holding(database, "Cooked Meat", 3)};
+    const auto wood = Holding(database, "Wood", 5), meat = Holding(database, "Raw Meat", 2);
+    const auto worn = Holding(database, "Iron Axe", 1, 12.f), repaired = Holding(database, "Stone Pickaxe", 1, 100.f);
+    std::vector<std::string> contents = {
+        "Campfire", SR::IdAmount(wood.get()), SR::IdAmount(meat.get()), SR::SlotEntries(std::span(loot).first(2)),
+        "Storage Box", "", "", SR::SlotEntries(loot),
+        "Anvil", "", SR::IdDurability(worn.get()), SR::IdAmountDurability(repaired.get()),
+        "Furnace", SR::IdAmount(nullptr), SR::IdAmount(nullptr), SR::SlotEntries(std::span(loot).first(0)),
+    };
+    std::vector<std::string> world = placement;
+    world.insert(world.end(), contents.begin(), contents.end());
+    corpus.Add("fuzz_world_save", "world", Lines(world));
+    corpus.Add("fuzz_world_save", "placement_only", Lines(placement));
+    corpus.Add("fuzz_world_save", "anvil_empty", Lines({"0/", "Anvil/", "0/0/0|", rotation(none), "null|", "Anvil",
+                                                        SR::IdAmount(nullptr), SR::IdDurability(nullptr), SR::IdAmountDurability(nullptr)}));
+}
+
+// Player records as the player save writes them: one of a living player with items in every
+// collection, one of a player saved dead.
+void PlayerSaveSeeds(Corpus& corpus, const ew::game::ItemDatabase& database) {
+    using ew::game::PlayerSave;
+    auto holders = [&](std::size_t count, const std::vector<std::pair<std::size_t, std::shared_ptr<ew::game::ItemHolder>>>& filled) {
+        ew::game::ItemHolderList list;
+        for (std::size_t i = 0; i < count; ++i) list.push_back(std::make_shared<ew::game::ItemHolder>());
+        for (const auto& [at, holder] : filled) list[at] = holder;
+        for (std::size_t i = 0; i < count; ++i) list[i]->SetIndex(static_cast<int>(i));
+        return ew::game::ItemRecordText::Write(list);
+    };
+    ew::game::PlayerSaveData alive;
+    alive.ItemData = holders(24, {{0, Holding(database, "Wood", 30)}, {5, Holding(database, "Bandage", 4)}});
+    alive.EquipData = holders(4, {{0, Holding(database, "Leather Cap", 1, 20.f)}, {3, Holding(database, "Iron Boots", 1, 55.f)}});
+    alive.HotbarData = holders(6, {{0, Holding(database, "Stone Axe", 1, 37.f)}, {1, Holding(database, "Torch", 1)},
+                                   {2, Holding(database, "Building Plan", 1)}});
+    alive.FPSItemIndex = 1;
+    alive.Position = ew::game::SaveText::Join(ew::Vector3(120.5f, 14.f, -33.25f));
+    alive.Rotation = ew::game::SaveText::Join(ew::Vector2(-12.5f, 270.f));
+    alive.Food = 80.f;
+    alive.Water = 64.5f;
+    alive.Stamina = 100.f;
+    alive.Health = 42.f;
+    ew::game::PlayerSaveData dead = alive;
+    dead.Health = 0.f;
+
+    for (const auto& [name, data] : {std::pair{"alive", alive}, std::pair{"dead", dead}}) {
+        ew::App app(ew::AppOptions{.name = "seeds", .seed = 1, .consoleLog = false});
+        auto& save = app.Scenes().ActiveScene().CreateObject("Player Save").AddComponent<PlayerSave>();
+        save.WriteData(data);
+        const ew::Preferences& prefs = app.Prefs();
+        corpus.Add("fuzz_player_save", name,
+                   Lines({prefs.GetString(PlayerSave::kItemKey), prefs.GetString(PlayerSave::kEquipKey),
+                          prefs.GetString(PlayerSave::kHotbarKey), ew::FormatInt(prefs.GetInt(PlayerSave::kSelectedKey)),
+                          prefs.GetString(PlayerSave::kPositionKey), prefs.GetString(PlayerSave::kRotationKey),
+                          ew::FormatFloat(prefs.GetFloat(PlayerSave::kFoodKey)), ew::FormatFloat(prefs.GetFloat(PlayerSave::kWaterKey)),
+                          ew::FormatFloat(prefs.GetFloat(PlayerSave::kStaminaKey)),
+                          ew::FormatFloat(prefs.GetFloat(PlayerSave::kHealthKey))}));
+    }
+}
+
+void LayoutSeeds(Corpus& corpus) {
+    using ew::game::SetButtonsManager;
+    corpus.Add("fuzz_button_layout", "moved",
+               SetButtonsManager::LayoutText({{120.f, -45.5f}, {300.f, 80.f}, {-512.25f, 0.f}, {0.1f, -0.f}, {1e-7f, 3.4e38f}}));
+    corpus.Add("fuzz_button_layout", "one", SetButtonsManager::LayoutText({{-640.f, 360.f}}));
+}
+
 void RichTextSeeds(Corpus& corpus) {
     corpus.Add("fuzz_rich_text", "colour_name", "<color=yellow>Axe</color> has been dismantled");
     corpus.Add("fuzz_rich_text", "colour_hex", "<color=#57D957>Bob:</color> hi <color=#FFEB04AA>x</color>");
@@ -215,6 +334,12 @@ int main(int argc, char** argv) {
         MessageSeeds(corpus, ew::game::RemoteProcedureTable());
         ItemSeeds(corpus, EMBERWILD_ITEMS_JSON_PATH);
         RichTextSeeds(corpus);
+        std::string error;
+        const auto items = ew::game::LoadItemDatabaseFile(EMBERWILD_ITEMS_JSON_PATH, error);
+        if (!items) throw std::runtime_error("items.json does not load: " + error);
+        WorldSaveSeeds(corpus, *items);
+        PlayerSaveSeeds(corpus, *items);
+        LayoutSeeds(corpus);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_seeds: %s\n", e.what());
         return 1;

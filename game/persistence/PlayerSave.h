@@ -61,7 +61,7 @@ public:
     Vector2 GetLastRotation() const override;
 
     void LoadPlayerData();
-    void SavePlayer();
+    void SavePlayer() override;
     void SaveHotbarData();
     void WriteData(const PlayerSaveData& data);
     // Position and Rotation come back empty: GetLastPosition and GetLastRotation read them.

@@ -158,13 +158,7 @@ void SceneSave::SaveObjectItems(int id) {
 
 // ---- restoring
 
-void SceneSave::LoadObjectPlacing() {
-    BuildingHelpers* helpers = Helpers();
-    if (!helpers) {
-        GetLog().Error("[SceneSave] - No building helpers to place the saved world with; nothing is restored");
-        return;
-    }
-    const Preferences& prefs = GetApp().Prefs();
+std::vector<SceneSave::Placement> SceneSave::ReadPlacements(const Preferences& prefs) {
     const std::string idText = prefs.GetString(kIdKey), typeText = prefs.GetString(kTypeKey),
                       positionText = prefs.GetString(kPositionKey), rotationText = prefs.GetString(kRotationKey),
                       ownerText = prefs.GetString(kOwnerKey);
@@ -172,25 +166,37 @@ void SceneSave::LoadObjectPlacing() {
                                         positions = SaveText::Split(positionText, '|'),
                                         rotations = SaveText::Split(rotationText, '|'),
                                         owners = SaveText::Split(ownerText, '|');
-
-    std::vector<BuildingPiece*> stations;
-    std::set<int> claimed;
+    std::vector<Placement> placements;
     for (size_t i = 0; i < ids.size(); ++i) {
         if (ids[i].empty()) continue;
-        const Vector3 position = SaveText::ReadVector3(PartOr(positions, i));
-        const Quaternion rotation = ReadRotation(PartOr(rotations, i));
-        const std::string type(PartOr(types, i));
-        BuildingPiece* prefab = FindPrefab(type);
+        Placement& entry = placements.emplace_back();
+        entry.type = std::string(PartOr(types, i));
+        entry.position = SaveText::ReadVector3(PartOr(positions, i));
+        entry.rotation = ReadRotation(PartOr(rotations, i));
+        if (entry.type == "Sleeping Bag" && i < owners.size()) entry.owner = std::string(owners[i]);
+        entry.index = SaveText::IntOr(ids[i], -1);
+    }
+    return placements;
+}
+
+void SceneSave::LoadObjectPlacing() {
+    BuildingHelpers* helpers = Helpers();
+    if (!helpers) {
+        GetLog().Error("[SceneSave] - No building helpers to place the saved world with; nothing is restored");
+        return;
+    }
+    std::vector<BuildingPiece*> stations;
+    std::set<int> claimed;
+    for (const Placement& entry : ReadPlacements(GetApp().Prefs())) {
+        BuildingPiece* prefab = FindPrefab(entry.type);
         if (!prefab) {
             GetLog().Warning("Building type not found.");
             continue;
         }
-        std::optional<std::string> owner;
-        if (type == "Sleeping Bag" && i < owners.size()) owner = std::string(owners[i]);
-        BuildingPiece* placed = helpers->PlacePiece(*prefab, position, rotation, owner);
+        BuildingPiece* placed = helpers->PlacePiece(*prefab, entry.position, entry.rotation, entry.owner);
         if (!placed || !StationRecords::IsStation(*placed)) continue;
         // Two entries claiming one record would both get its items: only the first does.
-        const int index = SaveText::IntOr(ids[i], -1);
+        const int index = entry.index;
         StationRecords::SetStationId(*placed, index >= 0 && claimed.insert(index).second ? index : -1);
         stations.push_back(placed);
     }

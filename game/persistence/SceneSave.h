@@ -14,8 +14,13 @@
 #include "game/building/SceneSaveLink.h"
 #include "game/stations/StationSaveLink.h"
 
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace ew {
+class Preferences;
+}
 
 namespace ew::game {
 
@@ -46,6 +51,19 @@ public:
         std::string type, fuel, input, loot;
         bool operator==(const Contents&) const = default;
     };
+
+    // One entry of the placement record as read: the piece to place, its pose, whose it is (read
+    // for sleeping bags only) and the index of its contents record (-1 for none).
+    struct Placement {
+        std::string type;
+        Vector3 position{0.f};
+        Quaternion rotation{1.f, 0.f, 0.f, 0.f};
+        std::optional<std::string> owner;
+        int index = -1;
+    };
+    // The stored placement record entry by entry, without the empty ones. The store is outside
+    // input: a pose that does not read places at the origin unturned.
+    static std::vector<Placement> ReadPlacements(const Preferences& prefs);
 
     // SceneSaveLink: the placement record of every placed piece but `leaving`.
     void SaveObjectPlacing(const BuildingPiece* leaving = nullptr) override;

@@ -111,10 +111,6 @@ std::shared_ptr<SavableItem> ItemOf(const ItemDatabase& database, const SavedSlo
     return item;
 }
 
-// The arrays a station restores its result slots from, with the slots that are no item as -1.
-struct SlotArrays {
-    std::vector<int> ids, amounts, durabilities;
-};
 SlotArrays ArraysOf(const ItemDatabase& database, std::string_view text, std::string_view key, Log& log) {
     SlotArrays arrays;
     for (const SavedSlot& slot : ReadSlotEntries(text, key, log)) {
@@ -174,35 +170,52 @@ std::optional<SceneSave::Contents> ContentsOf(const BuildingPiece& piece) {
     return contents;
 }
 
+std::optional<StationLoad> ReadContents(const ItemDatabase& database, const SceneSave::Contents& contents, Log& log) {
+    const std::string& type = contents.type;
+    StationLoad load;
+    if (type == "Anvil") {
+        SavedSlot input = ReadIdDurability(contents.input);
+        input.amount = 1;
+        load.anvilInput = ItemOf(database, input, SceneSave::kInputKey, log);
+        load.anvilResult = ItemOf(database, ReadIdAmountDurability(contents.loot), SceneSave::kLootKey, log);
+    } else if (type == "Campfire" || type == "Furnace") {
+        load.fuel = PairOf(database, contents.fuel, SceneSave::kFuelKey, log);
+        load.input = PairOf(database, contents.input, SceneSave::kInputKey, log);
+        load.loot = ArraysOf(database, contents.loot, SceneSave::kLootKey, log);
+    } else if (type == "Storage Box") {
+        load.loot = ArraysOf(database, contents.loot, SceneSave::kLootKey, log);
+    } else {
+        return std::nullopt;
+    }
+    return load;
+}
+
 bool Restore(BuildingPiece& piece, const SceneSave::Contents& contents, Log& log) {
     const ItemDatabase* database = GameController::ItemDatabase(piece.GetApp());
     if (!database) return false;
     const std::string& type = contents.type;
+    // The record is read only for a piece that can take it.
+    auto read = [&] { return *ReadContents(*database, contents, log); };
     if (type == "Anvil") {
         auto* anvil = piece.GetComponent<Anvil>();
         if (!anvil) return false;
-        SavedSlot input = ReadIdDurability(contents.input);
-        input.amount = 1;
-        auto inputItem = ItemOf(*database, input, SceneSave::kInputKey, log);
-        auto resultItem = ItemOf(*database, ReadIdAmountDurability(contents.loot), SceneSave::kLootKey, log);
-        anvil->StartRoutine(C_RestoreAnvil(Ref<Anvil>(*anvil), std::move(inputItem), std::move(resultItem)));
+        StationLoad load = read();
+        anvil->StartRoutine(C_RestoreAnvil(Ref<Anvil>(*anvil), std::move(load.anvilInput), std::move(load.anvilResult)));
         return true;
     }
     if (type == "Campfire" || type == "Furnace") {
         auto* station = piece.GetComponent<SmeltingStation>();
         if (!station) return false;
-        const auto [fuelId, fuelAmount] = PairOf(*database, contents.fuel, SceneSave::kFuelKey, log);
-        const auto [inputId, inputAmount] = PairOf(*database, contents.input, SceneSave::kInputKey, log);
-        station->SetItems(fuelId, fuelAmount, inputId, inputAmount);
-        SlotArrays loot = ArraysOf(*database, contents.loot, SceneSave::kLootKey, log);
-        station->SetLootItems(std::move(loot.ids), std::move(loot.amounts), std::move(loot.durabilities));
+        StationLoad load = read();
+        station->SetItems(load.fuel.first, load.fuel.second, load.input.first, load.input.second);
+        station->SetLootItems(std::move(load.loot.ids), std::move(load.loot.amounts), std::move(load.loot.durabilities));
         return true;
     }
     if (type == "Storage Box") {
         auto* box = piece.GetComponent<LootObject>();
         if (!box) return false;
-        SlotArrays loot = ArraysOf(*database, contents.loot, SceneSave::kLootKey, log);
-        box->SetLootItems(std::move(loot.ids), std::move(loot.amounts), std::move(loot.durabilities));
+        StationLoad load = read();
+        box->SetLootItems(std::move(load.loot.ids), std::move(load.loot.amounts), std::move(load.loot.durabilities));
         return true;
     }
     return false;

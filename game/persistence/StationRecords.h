@@ -6,6 +6,7 @@
 #include "game/items/ItemHolder.h"
 #include "game/persistence/SceneSave.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ class Log;
 namespace ew::game {
 
 class BuildingPiece;
+class ItemDatabase;
+class SavableItem;
 
 namespace StationRecords {
 
@@ -31,6 +34,22 @@ std::optional<SceneSave::Contents> ContentsOf(const BuildingPiece& piece);
 // Hands the record to the station by the type it was saved as; false for a type the piece
 // cannot take.
 bool Restore(BuildingPiece& piece, const SceneSave::Contents& contents, Log& log);
+
+// Result slots as a station restores them, -1 throughout for a slot that is no item.
+struct SlotArrays {
+    std::vector<int> ids, amounts, durabilities;
+};
+
+// What a contents record gives the station of its type. The record is outside input: a slot that
+// is not an item of the database, as a stack of that size with a durability in range, is logged
+// and stays empty.
+struct StationLoad {
+    std::shared_ptr<SavableItem> anvilInput, anvilResult;
+    std::pair<int, int> fuel{-1, -1}, input{-1, -1}; // id and amount, campfire and furnace
+    SlotArrays loot;                                 // their results, and the storage box
+};
+// None for a type that is no station.
+std::optional<StationLoad> ReadContents(const ItemDatabase& database, const SceneSave::Contents& contents, Log& log);
 
 // ---- the texts
 

@@ -389,6 +389,7 @@ std::optional<MsgType> PeekMessageType(std::span<const std::uint8_t> bytes) {
     else if (*kind == 0xcc || *kind == 0xd0) type = take(1);
     else if (*kind == 0xcd || *kind == 0xd1) type = take(2);
     else if (*kind == 0xce || *kind == 0xd2) type = take(4);
+    else if (*kind == 0xcf || *kind == 0xd3) type = take(8); // the decoder takes these widths too
     if (!type || *type > 0xff) return std::nullopt; // every message type fits one byte
     for (MsgType known : kTypes)
         if (static_cast<std::uint64_t>(known) == *type) return known;

@@ -94,8 +94,10 @@ public:
             return Fail("integer out of int32 range");
         return Put(Value(static_cast<std::int32_t>(v)));
     }
+    // The parser hands every int64 here, the positive ones too.
     bool visit_negative_integer(std::int64_t v) {
-        if (v < std::numeric_limits<std::int32_t>::min()) return Fail("integer out of int32 range");
+        if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+            return Fail("integer out of int32 range");
         return Put(Value(static_cast<std::int32_t>(v)));
     }
     bool visit_float32(float v) { return Put(Value(v)); }

@@ -83,6 +83,7 @@ TEST(Wire, RefusesEverythingOutsideTheWireForms) {
         {"binary", Raw({0xc4, 0x01, 0x00})},
         {"uint64 over int32", Raw({0xcf, 0, 0, 0, 1, 0, 0, 0, 0})},
         {"int64 under int32", Raw({0xd3, 0xff, 0xff, 0xff, 0xfe, 0, 0, 0, 0})},
+        {"int64 over int32", Raw({0xd3, 0x3a, 0, 0, 0, 0, 0, 0, 0x68})}, // not taken as its low 32 bits
         {"uint32 over int32", Raw({0xce, 0x80, 0, 0, 0})},
         {"unknown extension", Raw({0xd4, 0x09, 0x00})},
         {"Vector3 of wrong size", Raw({0xd6, kExtVector3, 0, 0, 0, 0})},
@@ -268,6 +269,9 @@ TEST(Protocol, TypeIsReadFromTheFirstBytesOfAnyMessage) {
         {Raw({0x93, 0x01}), MsgType::Hello},                      // truncated after the type
         {Raw({0xdc, 0x00, 0x02, 0xcc, 0x06}), MsgType::JoinOrCreateRoom}, // array16, uint8 type
         {Raw({0xdd, 0x00, 0x00, 0x00, 0x02, 0xd0, 0x04}), MsgType::CreateRoom},
+        {Raw({0x91, 0xcf, 0, 0, 0, 0, 0, 0, 0, 0x07}), MsgType::LeaveRoom},          // uint64 type, which the decoder takes
+        {Raw({0x91, 0xd3, 0, 0, 0, 0, 0, 0, 0, 0x04}), MsgType::CreateRoom},          // int64 type
+        {Raw({0x91, 0xcf, 0, 0, 0, 1, 0, 0, 0, 0x04}), std::nullopt},                 // no type is that large
         {Raw({0x91, 0x7f}), std::nullopt},                        // no such type
         {Raw({0x90}), std::nullopt},                              // empty array
         {Raw({0x91, 0xa1, 'x'}), std::nullopt},                   // type as string
