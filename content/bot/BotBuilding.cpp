@@ -58,6 +58,13 @@ void BotBuilding::OnGo(Step step) {
 
 void BotBuilding::OnStop() { LiftFingers(); }
 
+void BotBuilding::LeaveBuildMode(std::string why) {
+    // Giving up in build mode still leaves it: the others find no controls while it lasts.
+    GiveUp(std::move(why));
+    LiftFingers();
+    Go(Step::Finish);
+}
+
 
 
 std::optional<Vector2> BotBuilding::CenterOf(const std::string& objectName) const {
@@ -178,7 +185,11 @@ void BotBuilding::Update() {
         return;
     }
     m_InStep += dt;
-    if (OutOfTime(m_Step == Step::Place ? kPlaceTimeout : kStepTimeout)) return;
+    const float limit = m_Step == Step::Place ? kPlaceTimeout : kStepTimeout;
+    if (m_Step >= Step::OpenMenu && m_Step <= Step::NextPiece && m_InStep > limit) {
+        return LeaveBuildMode(fmt::format("step {} took too long", static_cast<int>(m_Step)));
+    }
+    if (OutOfTime(limit)) return;
 
     switch (m_Step) {
     case Step::Waiting:
@@ -248,7 +259,7 @@ void BotBuilding::Update() {
         }
         // The preview turned red between the look and the tap: look again.
         if (m_InStep > 1.5f) {
-            if (++m_Retries > kMaxRetries) return Stop("the piece was never created");
+            if (++m_Retries > kMaxRetries) return LeaveBuildMode("the piece was never created");
             Go(Step::Place);
         }
         return;

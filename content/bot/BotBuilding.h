@@ -45,6 +45,8 @@ protected:
 
 private:
     static constexpr int kPieceCount = 2;
+    // Gives up, and leaves build mode and its menu before it is done.
+    void LeaveBuildMode(std::string why);
     bool HasMaterials() const;
     bool CanTap() const;
     bool TapObject(const std::string& objectName);

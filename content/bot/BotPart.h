@@ -51,11 +51,15 @@ protected:
     // Ends the job; a reason, the first one only, is kept and logged.
     void Stop(std::string why) {
         OnStop();
+        GiveUp(std::move(why));
+        m_Step = Step::Done;
+    }
+    // Keeps and logs why it gives up (the first reason only) while it still tidies up.
+    void GiveUp(std::string why) {
         if (!why.empty() && m_GaveUp.empty() && KeepsWhy()) {
             m_GaveUp = std::move(why);
             GetLog().Info("{}: {}", m_GiveUpLine, m_GaveUp);
         }
-        m_Step = Step::Done;
     }
     // Stops (true) when a busy step has lasted longer than `limit` seconds.
     bool OutOfTime(float limit) {

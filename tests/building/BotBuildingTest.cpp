@@ -6,6 +6,8 @@
 #include "game/building/BuildingHelpers.h"
 #include "game/building/PlacementTally.h"
 #include "game/core/GUIController.h"
+#include "game/core/GameStatics.h"
+#include "game/core/PlayerEventHandler.h"
 #include "game/core/MonoSingleton.h"
 #include "game/items/ItemContainer.h"
 #include "net/client/NetworkView.h"
@@ -54,6 +56,31 @@ TEST_P(BotBuilding, BuildsAFoundationAndAWallThroughTheMaster) {
     auto* gui = game::MonoSingleton<game::GUIController>::Instance(s.Device(1));
     ASSERT_NE(gui, nullptr);
     EXPECT_EQ(gui->FindContainer("Inventory")->GetItemCount("Wood"), 30 - 6 - 4);
+}
+
+// Its wood taken away while it places: no piece is ever made, it gives up, and it leaves
+// build mode on the way out, so the other parts of the bot get the normal controls back.
+TEST(BotBuildingGivingUp, LeavesBuildModeWhenAStepRunsOutOfTime) {
+    slice::SliceRoom s(1);
+    ASSERT_TRUE(s.Enter(0));
+    content::PlayerBot& bot = content::StartPlayerBot(s.Device(0), 5);
+    const auto* builder = bot.GetComponent<content::BotBuilding>();
+    ASSERT_NE(builder, nullptr);
+    ASSERT_TRUE(s.StepUntil([&] { return builder->CurrentStep() == content::BotBuilding::Step::Place; }, 60.f));
+    auto* gui = game::MonoSingleton<game::GUIController>::Instance(s.Device(0));
+    ASSERT_NE(gui, nullptr);
+    game::ItemContainer* inventory = gui->FindContainer("Inventory");
+    inventory->RemoveItems("Wood", inventory->GetItemCount("Wood"));
+
+    ASSERT_TRUE(s.StepUntil([&] { return builder->CurrentStep() == content::BotBuilding::Step::Done; }, 60.f));
+    EXPECT_FALSE(builder->GaveUp().empty());
+    EXPECT_EQ(builder->Built(), 0);
+    auto* player = game::GameStatics::Of(s.Device(0)).LocalPlayer.Get();
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(player->SelectBuildable.Active()) << "the building menu was left open";
+    EXPECT_FALSE(player->CanShowObjectPreview.Get()) << "still in build mode";
+    SceneObject* exit = s.Device(0).Scenes().ActiveScene().FindObject("ExitBuildMode Button");
+    EXPECT_TRUE(exit == nullptr || !exit->ActiveInHierarchy()) << "the build buttons are still on screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(AloneAndBesideTheFighter, BotBuilding, ::testing::Bool(),
