@@ -321,6 +321,7 @@ int main(int argc, char** argv) {
     ew::net::ServerStats last{};
     double lastAt = 0.0, lastCpu = CpuSeconds();
     std::uint64_t lastDatagrams = 0;
+    std::uint64_t lastDatagramsIn = 0;
     for (;;) {
         signalfd_siginfo info{};
         pollfd watch{signalFd, POLLIN, 0};
@@ -334,7 +335,7 @@ int main(int argc, char** argv) {
         const double now = Seconds(start);
         if (now < nextStats) continue;
         ew::net::ServerStats s{};
-        std::uint64_t fullTicks = 0, datagrams = 0;
+        std::uint64_t fullTicks = 0, datagrams = 0, datagramsIn = 0;
         std::string perWorker;
         for (auto& worker : workers) {
             const ew::net::ServerStats w = worker->Snapshot();
@@ -349,6 +350,7 @@ int main(int argc, char** argv) {
             s.redirects += w.redirects;
             s.shed += w.shed;
             datagrams += worker->DatagramsSent();
+            datagramsIn += worker->DatagramsReceived();
             fullTicks += worker->FullPolls();
         }
         const double span = now - lastAt;
@@ -356,13 +358,15 @@ int main(int argc, char** argv) {
         const Resident memory = ResidentMemory();
         log.Info("stats: connections={} rooms={} players={} in/s={:.0f} out/s={:.0f} dropped={} cpu={:.1f}% "
                  "rss_kb={} rss_now_kb={} slow_readers={} full_ticks={} workers={} redirects={} worker_players={}{} "
-                 "datagrams_out/s={:.0f} shed={}",
+                 "datagrams_out/s={:.0f} shed={} datagrams_in/s={:.0f}",
                  s.connections, s.rooms, s.players, (s.messagesIn - last.messagesIn) / span,
                  (s.messagesOut - last.messagesOut) / span, s.dropped, 100.0 * (cpu - lastCpu) / span, memory.peakKb,
                  memory.nowKb, s.slowReaders, fullTicks, workerCount, s.redirects, perWorker,
                  redis ? fmt::format(" registry={}", redis->Reachable() ? "up" : "down") : std::string(),
-                 static_cast<double>(datagrams - lastDatagrams) / span, s.shed);
+                 static_cast<double>(datagrams - lastDatagrams) / span, s.shed,
+                 static_cast<double>(datagramsIn - lastDatagramsIn) / span);
         lastDatagrams = datagrams;
+        lastDatagramsIn = datagramsIn;
         last = s;
         lastAt = now;
         lastCpu = cpu;

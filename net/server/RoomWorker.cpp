@@ -4,7 +4,7 @@
 
 namespace ew::net {
 namespace {
-// The parts of a tick in which arrivals are taken in.
+// The parts of a tick: each takes in what arrived and sends to one share of the connections.
 constexpr int kSlices = 4;
 } // namespace
 
@@ -45,30 +45,39 @@ void RoomWorker::Run(Clock::time_point start, RoomPlacement* placement) {
     auto tickEnd = Clock::now() + tick;
     while (!m_Stop.load(std::memory_order_relaxed)) {
         // One tick: take in what arrives (at most maxEventsPerPoll events), update once, send.
-        // What arrives is taken in a few slices through the tick, the last right before the update,
-        // so a busy tick's work is spread over it and its sends are not held up behind a whole
-        // tick's backlog. Ticks keep their pace: the next begins where this one ends, while this
-        // one's sends leave. A tick that stopped at the bound starts the next one at once.
+        // The tick runs in a few slices: each takes in what arrived and sends to one share of the
+        // connections what waits for them, so every connection gets one send a tick, a tick's length
+        // after the last, and the sends of a busy tick do not leave in one burst at its end (the
+        // last connections of a burst wait for all the others). Ticks keep their pace: the next
+        // begins where this one ends. A tick that stopped at the bound starts the next one at once.
         const auto tickStart = tickEnd - tick;
         std::size_t delivered = 0;
+        double now = 0.0;
+        const auto clockNow = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
         if (tickMs == 0 || hurry) {
             delivered = m_Transport.Wait(m_Server, tickMs > 0 ? 0 : 5);
+            now = clockNow();
+            m_Server.Update(now);
+            m_Transport.Flush();
         } else {
-            for (int slice = 1; slice <= kSlices && delivered < m_Settings.enet.maxEventsPerPoll; ++slice) {
-                std::this_thread::sleep_until(tickStart + tick * slice / kSlices);
-                delivered += m_Transport.Wait(m_Server, 0, m_Settings.enet.maxEventsPerPoll - delivered);
+            for (int slice = 0; slice < kSlices; ++slice) {
+                std::this_thread::sleep_until(tickStart + tick * (slice + 1) / kSlices);
+                if (delivered < m_Settings.enet.maxEventsPerPoll)
+                    delivered += m_Transport.Wait(m_Server, 0, m_Settings.enet.maxEventsPerPoll - delivered);
+                if (slice + 1 == kSlices) {
+                    now = clockNow();
+                    m_Server.Update(now);
+                }
+                m_Transport.Flush(static_cast<std::size_t>(slice), kSlices);
             }
         }
         const bool behind = delivered >= m_Settings.enet.maxEventsPerPoll;
         hurry = behind;
-        const double now = std::chrono::duration<double>(Clock::now() - start).count();
-        m_Server.Update(now);
         // Shed from when ticks have been full for a while until a second has passed without that.
         if (!behind) fullSince = -1.0;
         else if (fullSince < 0.0) fullSince = now;
         if (behind && now - fullSince >= behindAfter) lastBehindAt = now;
         m_Server.SetShedding(now - lastBehindAt < 1.0);
-        m_Transport.Flush();
         if (now >= nextReport) {
             const ServerStats stats = m_Server.Stats();
             if (placement) placement->Report(m_Index, stats.players, stats.rooms);
@@ -78,6 +87,7 @@ void RoomWorker::Run(Clock::time_point start, RoomPlacement* placement) {
             }
             m_FullPolls.store(m_Transport.FullPolls(), std::memory_order_relaxed);
             m_DatagramsSent.store(m_Transport.DatagramsSent(), std::memory_order_relaxed);
+            m_DatagramsReceived.store(m_Transport.DatagramsReceived(), std::memory_order_relaxed);
             nextReport = now + 0.1;
         }
         // Behind, or so late that the next tick's slices are gone: start the pace again from now.

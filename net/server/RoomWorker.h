@@ -46,6 +46,7 @@ public:
     ServerStats Snapshot() const;
     std::uint64_t FullPolls() const { return m_FullPolls.load(std::memory_order_relaxed); }
     std::uint64_t DatagramsSent() const { return m_DatagramsSent.load(std::memory_order_relaxed); }
+    std::uint64_t DatagramsReceived() const { return m_DatagramsReceived.load(std::memory_order_relaxed); }
 
 private:
     void Run(Clock::time_point start, RoomPlacement* placement);
@@ -58,6 +59,7 @@ private:
     std::atomic<bool> m_Stop{false};
     std::atomic<std::uint64_t> m_FullPolls{0};
     std::atomic<std::uint64_t> m_DatagramsSent{0};
+    std::atomic<std::uint64_t> m_DatagramsReceived{0};
     mutable std::mutex m_SnapshotMutex;
     ServerStats m_Snapshot;
     std::thread m_Thread;

@@ -278,10 +278,23 @@ void EnetServerTransport::DisconnectNow(ConnectionId id, DisconnectCause cause) 
 
 std::uint64_t EnetServerTransport::DatagramsSent() const { return m_Host ? m_Host->totalSentPackets : 0; }
 
+std::uint64_t EnetServerTransport::DatagramsReceived() const { return m_Host ? m_Host->totalReceivedPackets : 0; }
+
 void EnetServerTransport::Flush() {
     if (!m_Host) return;
     for (std::size_t slot : m_PendingSlots) SendPending(slot);
     m_PendingSlots.clear();
+    enet_host_flush(m_Host);
+}
+
+void EnetServerTransport::Flush(std::size_t share, std::size_t shares) {
+    if (!m_Host) return;
+    if (shares <= 1) return Flush();
+    std::erase_if(m_PendingSlots, [&](std::size_t slot) {
+        if (slot % shares != share) return false;
+        SendPending(slot);
+        return true;
+    });
     enet_host_flush(m_Host);
 }
 
@@ -408,6 +421,8 @@ void EnetClientTransport::Wait(ClientEvents& events, std::uint32_t timeoutMs) {
 }
 
 std::uint64_t EnetClientTransport::DatagramsReceived() const { return m_Host ? m_Host->totalReceivedPackets : 0; }
+
+int EnetClientTransport::Socket() const { return m_Host ? static_cast<int>(m_Host->socket) : -1; }
 
 void EnetClientTransport::Flush() {
     if (m_Host) enet_host_flush(m_Host);

@@ -57,6 +57,7 @@ public:
     std::uint64_t FullPolls() const { return m_FullPolls; }
     // UDP datagrams sent since listening: with the messages sent, how well a tick packs them.
     std::uint64_t DatagramsSent() const;
+    std::uint64_t DatagramsReceived() const;
     void Send(ConnectionId id, Channel channel, const SharedBytes& bytes) override;
     void Broadcast(std::span<const ConnectionId> ids, Channel channel, const SharedBytes& bytes) override;
     // Bytes not acknowledged yet; small unreliable packets leave at the next flush whatever the peer does.
@@ -64,6 +65,10 @@ public:
     void Disconnect(ConnectionId id, DisconnectCause cause) override;
     void DisconnectNow(ConnectionId id, DisconnectCause cause) override;
     void Flush() override;
+    // Sends what waits for the connections of one share of the slots (slot modulo `shares` is
+    // `share`), and what ENet has queued itself. A tick that flushes its shares one by one through
+    // the tick sends each connection once a tick, without one burst of every send at its end.
+    void Flush(std::size_t share, std::size_t shares);
 
 private:
     struct Pending {
@@ -113,6 +118,8 @@ public:
     std::string LastError() const override { return m_LastError; }
     // UDP datagrams taken in since connecting: with what was delivered, how well the server packs.
     std::uint64_t DatagramsReceived() const;
+    // The UDP socket, for waiting on many clients at once (-1 when not connecting or connected).
+    int Socket() const;
 
 private:
     void Handle(ClientEvents& events, void* event);

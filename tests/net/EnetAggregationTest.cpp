@@ -202,8 +202,9 @@ TEST(EnetAggregation, AnIdOfAGoneConnectionNeverReachesTheNextOneInItsSlot) {
     EXPECT_EQ(secondHeard.got, (std::vector<Bytes>{Bytes{0x91, 0x04}}));
 }
 
-// A worker's tick takes in what arrives in slices through the tick; what came in different slices of
-// one tick still leaves together at its end, in order.
+// A worker's tick takes in what arrives in slices through the tick and sends to each connection once,
+// at that connection's own time in the tick: what came for it in different slices between two of
+// its sends still leaves together, in order.
 TEST(EnetAggregation, AWorkersTickSendsWhatCameInDifferentSlicesTogether) {
     LocalRoomRegistry registry;
     WorkerSettings settings;
@@ -260,4 +261,61 @@ TEST(EnetAggregation, AWorkersTickSendsWhatCameInDifferentSlicesTogether) {
     EXPECT_EQ(bob.sequences, (std::vector<std::int32_t>{1, 2, 3}));
     ASSERT_EQ(pollOfSequence.size(), 3u);
     EXPECT_EQ(pollOfSequence[1], pollOfSequence[2]) << "updates of one tick came apart";
+}
+
+// A flush of one share of the connections sends theirs and keeps the others' for their own share's
+// flush, so a tick can spread its sends instead of sending everything in one burst.
+TEST(EnetAggregation, AShareFlushSendsOnlyToItsShareOfTheConnections) {
+    struct Events : ServerEvents {
+        void OnConnected(ConnectionId id) override { ids.push_back(id); }
+        void OnReceived(ConnectionId, Channel, std::span<const std::uint8_t>) override {}
+        void OnDisconnected(ConnectionId, DisconnectCause) override {}
+        std::vector<ConnectionId> ids;
+    } events;
+    struct Heard : ClientEvents {
+        void OnTransportConnected() override { up = true; }
+        void OnTransportReceived(Channel, std::span<const std::uint8_t>) override { ++got; }
+        void OnTransportDisconnected(DisconnectCause) override {}
+        bool up = false;
+        int got = 0;
+    };
+    EnetSettings settings;
+    settings.sendAtFlush = true;
+    EnetServerTransport server(settings);
+    std::string error;
+    ASSERT_TRUE(server.Listen("127.0.0.1", 0, error)) << error;
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    EnetClientTransport first, second;
+    Heard firstHeard, secondHeard;
+    ASSERT_TRUE(first.Connect(address));
+    ASSERT_TRUE(second.Connect(address));
+    auto pump = [&] {
+        server.Wait(events, 1);
+        first.Wait(firstHeard, 1);
+        second.Wait(secondHeard, 1);
+    };
+    ASSERT_TRUE(Until([&] {
+        pump();
+        return firstHeard.up && secondHeard.up && events.ids.size() == 2;
+    }));
+
+    // Two connections in two shares: whichever share flushes first reaches exactly one of them.
+    for (ConnectionId id : events.ids) {
+        server.Send(id, Channel::Unreliable, Share(Bytes{0x91, 0x01}));
+        server.Send(id, Channel::Reliable, Share(Bytes{0x91, 0x02}));
+    }
+    server.Flush(0, 2);
+    ASSERT_TRUE(Until([&] {
+        pump();
+        return firstHeard.got + secondHeard.got == 2;
+    }));
+    for (int i = 0; i < 20; ++i) pump();
+    EXPECT_EQ(firstHeard.got + secondHeard.got, 2) << "the other share's sends left with the first share";
+    EXPECT_TRUE(firstHeard.got == 2 || secondHeard.got == 2);
+
+    server.Flush(1, 2);
+    ASSERT_TRUE(Until([&] {
+        pump();
+        return firstHeard.got == 2 && secondHeard.got == 2;
+    }));
 }
