@@ -38,6 +38,7 @@
 #include <fmt/format.h>
 
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,6 +116,7 @@ public:
         return m_Client.Connect(address, "1.2");
     }
     void Service() { m_Client.Service(); }
+    int Socket() const { return m_Transport.Socket(); }
     bool Joined() const { return m_ViewId != 0; }
     void SendStream(int tick) {
         if (m_Client.SendStream(m_ViewId, PlayerStream(tick))) ++m_Totals.streamsSent;
@@ -237,6 +239,7 @@ public:
     RawBot(Totals& totals, int room) : m_Totals(totals), m_Room(room) {}
     bool Start(const std::string& address, int) { return m_Transport.Connect(address); }
     void Service() { m_Transport.Poll(*this); }
+    int Socket() const { return m_Transport.Socket(); }
     bool Joined() const { return m_Up; }
     void SendStream(int tick) {
         const Bytes b = EncodeMessage(msg::StreamData{1, 100001, tick, PlayerStream(tick)});
@@ -383,23 +386,41 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, const std::function<bool(std::
         nextStream[i] = streamEvery * phase;
         nextRpc[i] = rpcEvery * phase;
     }
+    // A bot is serviced when its socket has something, and when it sends (what it sends leaves at
+    // once): polling every socket in turn would cost the load more than the server it measures.
+    // The thread sleeps between looks instead of blocking in epoll_wait: on loopback a waiting
+    // thread is woken by every datagram delivered to its sockets, and the server's sends pay that.
+    const int readiness = epoll_create1(0);
+    for (std::size_t i = 0; i < bots.size(); ++i) {
+        epoll_event watch{};
+        watch.events = EPOLLIN;
+        watch.data.u64 = i;
+        if (bots[i]->Socket() >= 0) epoll_ctl(readiness, EPOLL_CTL_ADD, bots[i]->Socket(), &watch);
+    }
+    std::vector<epoll_event> readyEvents(std::max<std::size_t>(bots.size(), 1));
     int tick = 0;
     for (;;) {
         const double t = std::chrono::duration<double>(Clock::now() - start).count();
         if (t >= seconds) break;
         for (std::size_t i = 0; i < bots.size(); ++i) {
-            bots[i]->Service();
+            bool sent = false;
             if (t >= nextStream[i]) {
                 bots[i]->SendStream(++tick);
                 nextStream[i] += streamEvery;
+                sent = true;
             }
             if (t >= nextRpc[i]) {
                 bots[i]->SendRpc();
                 nextRpc[i] += rpcEvery;
+                sent = true;
             }
+            if (sent) bots[i]->Service();
         }
+        const int got = epoll_wait(readiness, readyEvents.data(), static_cast<int>(readyEvents.size()), 0);
+        for (int k = 0; k < got; ++k) bots[readyEvents[static_cast<std::size_t>(k)].data.u64]->Service();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+    close(readiness);
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (cpuAtStart >= 0.0) result.serverCpu = serverCpu() - cpuAtStart;
     if (loadAtStart >= 0.0) result.loadCpu = loadCpu() - loadAtStart;
