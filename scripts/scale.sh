@@ -24,9 +24,9 @@ cd "$(dirname "$0")/.."
 BIN=${BIN:-build/bin}
 CORES=${SCALE_CORES:-7-14}
 TRAFFIC_SECONDS=${SCALE_SECONDS:-10}
-# The tick of the ticking rows: 25 ms held the most players per core under 40 ms p99 here (20 ms,
-# the server's default, has a row of its own).
-TICK_MS=${SCALE_TICK_MS:-25}
+# The tick of the ticking rows: 30 ms held the most players per core under 40 ms p99 here, since a
+# tick's sends are spread over it (20 ms, the server's default, has a row of its own).
+TICK_MS=${SCALE_TICK_MS:-30}
 PLAYERS=8
 PORT=${SCALE_PORT:-28400}
 LOG_DIR=${SCALE_LOG_DIR:-$(mktemp -d /tmp/scale.XXXXXX)}

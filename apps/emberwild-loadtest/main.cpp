@@ -38,7 +38,7 @@
 #include <fmt/format.h>
 
 #include <pthread.h>
-#include <sys/epoll.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -387,17 +387,12 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, const std::function<bool(std::
         nextRpc[i] = rpcEvery * phase;
     }
     // A bot is serviced when its socket has something, and when it sends (what it sends leaves at
-    // once): polling every socket in turn would cost the load more than the server it measures.
-    // The thread sleeps between looks instead of blocking in epoll_wait: on loopback a waiting
-    // thread is woken by every datagram delivered to its sockets, and the server's sends pay that.
-    const int readiness = epoll_create1(0);
-    for (std::size_t i = 0; i < bots.size(); ++i) {
-        epoll_event watch{};
-        watch.events = EPOLLIN;
-        watch.data.u64 = i;
-        if (bots[i]->Socket() >= 0) epoll_ctl(readiness, EPOLL_CTL_ADD, bots[i]->Socket(), &watch);
-    }
-    std::vector<epoll_event> readyEvents(std::max<std::size_t>(bots.size(), 1));
+    // once): reading every socket in turn would cost the load more than the server it measures.
+    // One poll() a round finds the sockets with something; the thread sleeps between rounds. An
+    // epoll set, or blocking in poll(), would make every datagram the server delivers to those
+    // sockets wake a waiter, and on loopback the server's sends pay for that.
+    std::vector<pollfd> sockets(bots.size());
+    for (std::size_t i = 0; i < bots.size(); ++i) sockets[i] = pollfd{bots[i]->Socket(), POLLIN, 0};
     int tick = 0;
     for (;;) {
         const double t = std::chrono::duration<double>(Clock::now() - start).count();
@@ -416,11 +411,11 @@ Result Run(std::vector<std::unique_ptr<B>>& bots, const std::function<bool(std::
             }
             if (sent) bots[i]->Service();
         }
-        const int got = epoll_wait(readiness, readyEvents.data(), static_cast<int>(readyEvents.size()), 0);
-        for (int k = 0; k < got; ++k) bots[readyEvents[static_cast<std::size_t>(k)].data.u64]->Service();
+        if (poll(sockets.data(), sockets.size(), 0) > 0)
+            for (std::size_t i = 0; i < bots.size(); ++i)
+                if (sockets[i].revents & POLLIN) bots[i]->Service();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    close(readiness);
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (cpuAtStart >= 0.0) result.serverCpu = serverCpu() - cpuAtStart;
     if (loadAtStart >= 0.0) result.loadCpu = loadCpu() - loadAtStart;
