@@ -71,6 +71,37 @@ struct TickedServer {
     RoomServer server;
 };
 
+// A bare server transport that sends at its flushes, and what its connections do.
+struct FlushingTransport : ServerEvents {
+    explicit FlushingTransport(std::size_t maxPeers = 1024) : transport(Settings(maxPeers)) {
+        std::string error;
+        EXPECT_TRUE(transport.Listen("127.0.0.1", 0, error)) << error;
+        address = "127.0.0.1:" + std::to_string(transport.Port());
+    }
+    static EnetSettings Settings(std::size_t maxPeers) {
+        EnetSettings s;
+        s.maxPeers = maxPeers;
+        s.sendAtFlush = true;
+        return s;
+    }
+    void OnConnected(ConnectionId id) override { ids.push_back(id); }
+    void OnReceived(ConnectionId, Channel, std::span<const std::uint8_t>) override {}
+    void OnDisconnected(ConnectionId id, DisconnectCause) override { gone.push_back(id); }
+
+    EnetServerTransport transport;
+    std::string address;
+    std::vector<ConnectionId> ids, gone;
+};
+
+// What a bare client transport hears.
+struct Heard : ClientEvents {
+    void OnTransportConnected() override { up = true; }
+    void OnTransportReceived(Channel, std::span<const std::uint8_t> b) override { got.emplace_back(b.begin(), b.end()); }
+    void OnTransportDisconnected(DisconnectCause) override { up = false; }
+    bool up = false;
+    std::vector<Bytes> got;
+};
+
 } // namespace
 
 TEST(EnetAggregation, ATicksUpdatesLeaveTogetherAtTheFlushInOrder) {
@@ -136,67 +167,48 @@ TEST(EnetAggregation, ATicksUpdatesLeaveTogetherAtTheFlushInOrder) {
 // A client whose connection is gone and whose peer slot a new client took: what is sent to the old
 // id must reach nobody, and the old id must not count the new connection's queue.
 TEST(EnetAggregation, AnIdOfAGoneConnectionNeverReachesTheNextOneInItsSlot) {
-    struct Events : ServerEvents {
-        void OnConnected(ConnectionId id) override { ids.push_back(id); }
-        void OnReceived(ConnectionId, Channel, std::span<const std::uint8_t>) override {}
-        void OnDisconnected(ConnectionId id, DisconnectCause) override { gone.push_back(id); }
-        std::vector<ConnectionId> ids, gone;
-    } events;
-    struct Heard : ClientEvents {
-        void OnTransportConnected() override { up = true; }
-        void OnTransportReceived(Channel, std::span<const std::uint8_t> b) override { got.emplace_back(b.begin(), b.end()); }
-        void OnTransportDisconnected(DisconnectCause) override { up = false; }
-        bool up = false;
-        std::vector<Bytes> got;
-    };
-    EnetSettings settings;
-    settings.maxPeers = 1; // one slot, so the second client takes the first one's
-    settings.sendAtFlush = true;
-    EnetServerTransport server(settings);
-    std::string error;
-    ASSERT_TRUE(server.Listen("127.0.0.1", 0, error)) << error;
-    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    FlushingTransport s(1); // one slot, so the second client takes the first one's
 
     Heard firstHeard, secondHeard;
     auto first = std::make_unique<EnetClientTransport>();
-    ASSERT_TRUE(first->Connect(address));
+    ASSERT_TRUE(first->Connect(s.address));
     ASSERT_TRUE(Until([&] {
-        server.Wait(events, 1);
+        s.transport.Wait(s, 1);
         first->Wait(firstHeard, 1);
-        return firstHeard.up && events.ids.size() == 1;
+        return firstHeard.up && s.ids.size() == 1;
     }));
-    const ConnectionId old = events.ids[0];
+    const ConnectionId old = s.ids[0];
     const SharedBytes waiting = Share(Bytes{0x91, 0x01});
-    server.Send(old, Channel::Reliable, waiting); // queued for the flush when the client goes
-    EXPECT_EQ(server.QueuedBytes(old), waiting->size());
+    s.transport.Send(old, Channel::Reliable, waiting); // queued for the flush when the client goes
+    EXPECT_EQ(s.transport.QueuedBytes(old), waiting->size());
     first->Disconnect();
     first->Wait(firstHeard, 0);
     ASSERT_TRUE(Until([&] {
-        server.Wait(events, 1);
-        return events.gone.size() == 1;
+        s.transport.Wait(s, 1);
+        return s.gone.size() == 1;
     }));
-    EXPECT_EQ(server.QueuedBytes(old), 0u); // discarded with the connection
+    EXPECT_EQ(s.transport.QueuedBytes(old), 0u); // discarded with the connection
 
     EnetClientTransport second;
-    ASSERT_TRUE(second.Connect(address));
+    ASSERT_TRUE(second.Connect(s.address));
     ASSERT_TRUE(Until([&] {
-        server.Wait(events, 1);
+        s.transport.Wait(s, 1);
         second.Wait(secondHeard, 1);
-        return secondHeard.up && events.ids.size() == 2;
+        return secondHeard.up && s.ids.size() == 2;
     }));
-    ASSERT_NE(events.ids[1], old);
-    server.Send(old, Channel::Reliable, Share(Bytes{0x91, 0x02}));
-    server.Send(old, Channel::Unreliable, Share(Bytes{0x91, 0x03}));
-    EXPECT_EQ(server.QueuedBytes(old), 0u);
-    server.Send(events.ids[1], Channel::Reliable, Share(Bytes{0x91, 0x04}));
-    server.Flush();
+    ASSERT_NE(s.ids[1], old);
+    s.transport.Send(old, Channel::Reliable, Share(Bytes{0x91, 0x02}));
+    s.transport.Send(old, Channel::Unreliable, Share(Bytes{0x91, 0x03}));
+    EXPECT_EQ(s.transport.QueuedBytes(old), 0u);
+    s.transport.Send(s.ids[1], Channel::Reliable, Share(Bytes{0x91, 0x04}));
+    s.transport.Flush();
     ASSERT_TRUE(Until([&] {
-        server.Wait(events, 1);
+        s.transport.Wait(s, 1);
         second.Wait(secondHeard, 1);
         return !secondHeard.got.empty();
     }));
     for (int i = 0; i < 20; ++i) {
-        server.Wait(events, 1);
+        s.transport.Wait(s, 1);
         second.Wait(secondHeard, 1);
     }
     EXPECT_EQ(secondHeard.got, (std::vector<Bytes>{Bytes{0x91, 0x04}}));
@@ -266,56 +278,38 @@ TEST(EnetAggregation, AWorkersTickSendsWhatCameInDifferentSlicesTogether) {
 // A flush of one share of the connections sends theirs and keeps the others' for their own share's
 // flush, so a tick can spread its sends instead of sending everything in one burst.
 TEST(EnetAggregation, AShareFlushSendsOnlyToItsShareOfTheConnections) {
-    struct Events : ServerEvents {
-        void OnConnected(ConnectionId id) override { ids.push_back(id); }
-        void OnReceived(ConnectionId, Channel, std::span<const std::uint8_t>) override {}
-        void OnDisconnected(ConnectionId, DisconnectCause) override {}
-        std::vector<ConnectionId> ids;
-    } events;
-    struct Heard : ClientEvents {
-        void OnTransportConnected() override { up = true; }
-        void OnTransportReceived(Channel, std::span<const std::uint8_t>) override { ++got; }
-        void OnTransportDisconnected(DisconnectCause) override {}
-        bool up = false;
-        int got = 0;
-    };
-    EnetSettings settings;
-    settings.sendAtFlush = true;
-    EnetServerTransport server(settings);
-    std::string error;
-    ASSERT_TRUE(server.Listen("127.0.0.1", 0, error)) << error;
-    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    FlushingTransport s;
     EnetClientTransport first, second;
     Heard firstHeard, secondHeard;
-    ASSERT_TRUE(first.Connect(address));
-    ASSERT_TRUE(second.Connect(address));
+    ASSERT_TRUE(first.Connect(s.address));
+    ASSERT_TRUE(second.Connect(s.address));
     auto pump = [&] {
-        server.Wait(events, 1);
+        s.transport.Wait(s, 1);
         first.Wait(firstHeard, 1);
         second.Wait(secondHeard, 1);
     };
     ASSERT_TRUE(Until([&] {
         pump();
-        return firstHeard.up && secondHeard.up && events.ids.size() == 2;
+        return firstHeard.up && secondHeard.up && s.ids.size() == 2;
     }));
 
     // Two connections in two shares: whichever share flushes first reaches exactly one of them.
-    for (ConnectionId id : events.ids) {
-        server.Send(id, Channel::Unreliable, Share(Bytes{0x91, 0x01}));
-        server.Send(id, Channel::Reliable, Share(Bytes{0x91, 0x02}));
+    for (ConnectionId id : s.ids) {
+        s.transport.Send(id, Channel::Unreliable, Share(Bytes{0x91, 0x01}));
+        s.transport.Send(id, Channel::Reliable, Share(Bytes{0x91, 0x02}));
     }
-    server.Flush(0, 2);
+    s.transport.Flush(0, 2);
     ASSERT_TRUE(Until([&] {
         pump();
-        return firstHeard.got + secondHeard.got == 2;
+        return firstHeard.got.size() + secondHeard.got.size() == 2u;
     }));
     for (int i = 0; i < 20; ++i) pump();
-    EXPECT_EQ(firstHeard.got + secondHeard.got, 2) << "the other share's sends left with the first share";
-    EXPECT_TRUE(firstHeard.got == 2 || secondHeard.got == 2);
+    EXPECT_EQ(firstHeard.got.size() + secondHeard.got.size(), 2u) << "the other share's sends left with the first share";
+    EXPECT_TRUE(firstHeard.got.size() == 2 || secondHeard.got.size() == 2);
 
-    server.Flush(1, 2);
+    s.transport.Flush(1, 2);
     ASSERT_TRUE(Until([&] {
         pump();
-        return firstHeard.got == 2 && secondHeard.got == 2;
+        return firstHeard.got.size() == 2 && secondHeard.got.size() == 2;
     }));
 }
