@@ -45,12 +45,12 @@ struct RoomServer::Connection {
 
     StreamedView* FindView(std::int32_t viewId) {
         auto it = std::lower_bound(views.begin(), views.end(), viewId,
-                                   [](const StreamedView& v, std::int32_t id) { return v.viewId < id; });
+                                   [](const StreamedView& v, std::int32_t wanted) { return v.viewId < wanted; });
         return it != views.end() && it->viewId == viewId ? &*it : nullptr;
     }
     void AddView(std::int32_t viewId) {
         auto it = std::lower_bound(views.begin(), views.end(), viewId,
-                                   [](const StreamedView& v, std::int32_t id) { return v.viewId < id; });
+                                   [](const StreamedView& v, std::int32_t wanted) { return v.viewId < wanted; });
         views.insert(it, StreamedView{viewId});
     }
     void RemoveView(std::int32_t viewId) {

@@ -4,8 +4,10 @@
 
 namespace ew::net {
 namespace {
-// The parts of a tick: each takes in what arrived and sends to one share of the connections.
-constexpr int kSlices = 4;
+// The parts of a tick: each takes in what arrived and sends to one share of the connections. The
+// more there are, the smaller each burst of sends and the sooner an arrival is taken in; past about
+// 2 ms a slice, or 16 slices, the latency measured no lower.
+int SlicesOf(int tickMs) { return std::clamp(tickMs / 2, 1, 16); }
 } // namespace
 
 RoomWorker::RoomWorker(std::string logName, std::size_t index, RoomRegistry& registry, WorkerSettings settings)
@@ -34,6 +36,7 @@ ServerStats RoomWorker::Snapshot() const {
 
 void RoomWorker::Run(Clock::time_point start, RoomPlacement* placement) {
     const int tickMs = m_Settings.tickMs;
+    const int slices = SlicesOf(tickMs);
     double nextReport = 0.0;
     double lastBehindAt = -1e9;
     double fullSince = -1.0; // start of the current run of ticks that stopped at the bound; negative: none
@@ -60,15 +63,15 @@ void RoomWorker::Run(Clock::time_point start, RoomPlacement* placement) {
             m_Server.Update(now);
             m_Transport.Flush();
         } else {
-            for (int slice = 0; slice < kSlices; ++slice) {
-                std::this_thread::sleep_until(tickStart + tick * (slice + 1) / kSlices);
+            for (int slice = 0; slice < slices; ++slice) {
+                std::this_thread::sleep_until(tickStart + tick * (slice + 1) / slices);
                 if (delivered < m_Settings.enet.maxEventsPerPoll)
                     delivered += m_Transport.Wait(m_Server, 0, m_Settings.enet.maxEventsPerPoll - delivered);
-                if (slice + 1 == kSlices) {
+                if (slice + 1 == slices) {
                     now = clockNow();
                     m_Server.Update(now);
                 }
-                m_Transport.Flush(static_cast<std::size_t>(slice), kSlices);
+                m_Transport.Flush(static_cast<std::size_t>(slice), static_cast<std::size_t>(slices));
             }
         }
         const bool behind = delivered >= m_Settings.enet.maxEventsPerPoll;
