@@ -27,11 +27,11 @@ namespace {
 
 constexpr float kSwingEvery = 0.9f;   // a little over the slowest tool's pause
 constexpr float kSlotTapEvery = 2.f;
-constexpr float kTurnGain = 6.f;      // pixels per second of drag per degree off
-constexpr float kMaxTurn = 320.f;
+constexpr float kFightTurnGain = 6.f;      // pixels per second of drag per degree off
+constexpr float kFightMaxTurn = 320.f;
 constexpr int kSwingsAtOneSpot = 4;
 constexpr float kWanderFor = 8.f;
-constexpr float kGiveUpAfter = 12.f;
+constexpr float kFightGiveUpAfter = 12.f;
 // A blow of the axe reaches this far from the eyes.
 constexpr float kReach = 2.f;
 // A prey not hit within this long is out of reach where it is.
@@ -39,7 +39,7 @@ constexpr float kPreyGiveUpAfter = 20.f;
 // Near enough to a den for its creatures to come out.
 constexpr float kDenReached = 6.f;
 
-std::optional<Vector2> CenterOf(App& app, const std::string& objectName) {
+std::optional<Vector2> ScreenCenterOf(App& app, const std::string& objectName) {
     SceneObject* o = app.Scenes().ActiveScene().FindObject(objectName);
     auto* node = o ? o->GetComponent<RectNode>() : nullptr;
     if (!node || !o->ActiveInHierarchy()) return std::nullopt;
@@ -74,7 +74,7 @@ void BotFighting::Update() {
         return;
     }
     game::PlayerEventHandler* player = game::GameStatics::Of(GetApp()).LocalPlayer.Get();
-    if (!player || player->Health.Get() <= 0.f || !CenterOf(GetApp(), kLookAreaName)) {
+    if (!player || player->Health.Get() <= 0.f || !ScreenCenterOf(GetApp(), kLookAreaName)) {
         m_Steering.reset();
         // A fight lost: the next life starts afresh.
         if (!player || player->Health.Get() <= 0.f) EndHunt();
@@ -96,7 +96,7 @@ void BotFighting::Update() {
     }
     if (now < m_NextSwing || m_FingerDown) return;
     // At what it faces, or now and then at the air on the way.
-    if (auto attack = CenterOf(GetApp(), ControlButtonObject("Attack"))) {
+    if (auto attack = ScreenCenterOf(GetApp(), ControlButtonObject("Attack"))) {
         Tap(*attack);
         ++m_Swings;
         if (facing && !m_Prey) ++m_SwingsHere;
@@ -155,7 +155,7 @@ void BotFighting::Seek() {
     if (nearest != m_Target.Get()) {
         m_Target = Ref<SceneObject>(const_cast<SceneObject*>(nearest));
         m_TargetSince = now;
-    } else if (now - m_TargetSince > kGiveUpAfter) {
+    } else if (now - m_TargetSince > kFightGiveUpAfter) {
         // Out of reach where it lies (down a slope, behind another): wander off instead.
         m_WanderUntil = now + kWanderFor;
         m_Target.Reset();
@@ -196,9 +196,9 @@ std::optional<BotFighting::Approach> BotFighting::SteerTo(const Vector3& aim, co
     // Positive: the target lies to the right.
     const float off = std::atan2(look.z * to.x - look.x * to.z, glm::dot(look, to)) * 57.2958f;
     Approach approach;
-    approach.turn = std::clamp(off * kTurnGain, -kMaxTurn, kMaxTurn);
+    approach.turn = std::clamp(off * kFightTurnGain, -kFightMaxTurn, kFightMaxTurn);
     // Dragging up looks down.
-    approach.tilt = std::clamp((pitch - wantedPitch) * kTurnGain, -kMaxTurn, kMaxTurn);
+    approach.tilt = std::clamp((pitch - wantedPitch) * kFightTurnGain, -kFightMaxTurn, kFightMaxTurn);
     // Up to it, or back off when too near (or on top of it).
     const bool ahead = std::fabs(off) < 30.f;
     approach.stick = Vector2(0.f, ahead && distance > stopAt ? 0.7f : (distance < stopAt - 0.3f ? -0.6f : 0.f));
@@ -291,7 +291,7 @@ bool BotFighting::Hunt() {
     const Vector3 aim = box ? box->GetTransform().TransformPoint(box->Center()) : feet + Vector3(0.f, 0.5f, 0.f);
     const float d = glm::length(feet - at);
     m_Steering = SteerTo(aim, feet, d, 1.2f);
-    return m_Steering && d < kReach && std::fabs(m_Steering->turn) < 20.f * kTurnGain;
+    return m_Steering && d < kReach && std::fabs(m_Steering->turn) < 20.f * kFightTurnGain;
 }
 
 BotFighting& StartBotFighting(PlayerBot& bot) {

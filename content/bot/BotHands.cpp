@@ -2,6 +2,7 @@
 
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
+#include "engine/math/MathUtil.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
 #include "game/building/BuildingHelpers.h"
@@ -24,9 +25,8 @@
 namespace ew::content {
 namespace {
 
-constexpr double kTapGap = 0.25;
+constexpr double kHandTapGap = 0.25;
 constexpr int kDragFrames = 12;
-constexpr float kPi = 3.14159265f;
 
 RectNode* NodeOf(const game::Slot& slot) { return slot.GetObject().GetComponent<RectNode>(); }
 
@@ -51,7 +51,7 @@ std::optional<Vector2> BotHands::CenterOf(const std::string& objectName) const {
 }
 
 bool BotHands::CanTap() const {
-    return m_TapFrames < 0 && m_DragFrame < 0 && m_Owner.Time().Time() - m_LastTap > kTapGap;
+    return m_TapFrames < 0 && m_DragFrame < 0 && m_Owner.Time().Time() - m_LastTap > kHandTapGap;
 }
 
 bool BotHands::Tap(Vector2 at) {
