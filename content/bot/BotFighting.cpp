@@ -1,5 +1,6 @@
 #include "content/bot/BotFighting.h"
 
+#include "content/bot/BotGathering.h"
 #include "content/bot/BotPart.h"
 #include "content/bot/PlayerBot.h"
 #include "content/scenes/GameControls.h"
@@ -36,6 +37,14 @@ constexpr float kFightGiveUpAfter = 12.f;
 constexpr float kReach = 2.f;
 // A prey not hit within this long is out of reach where it is.
 constexpr float kPreyGiveUpAfter = 20.f;
+// Seconds of gathering between the end of one fight and the next hunt.
+constexpr float kBetweenHunts = 90.f;
+// Farther than this, it walks with the stick all the way over.
+constexpr float kFarAway = 8.f;
+// Walking ahead, less than this far in kStuckAfter seconds is getting nowhere.
+constexpr float kStuckDistance = 0.6f;
+constexpr float kStuckAfter = 1.5f;
+constexpr float kSidestepFor = 1.2f;
 // Near enough to a den for its creatures to come out.
 constexpr float kDenReached = 6.f;
 
@@ -76,8 +85,8 @@ void BotFighting::Update() {
     game::PlayerEventHandler* player = game::GameStatics::Of(GetApp()).LocalPlayer.Get();
     if (!player || player->Health.Get() <= 0.f || !ScreenCenterOf(GetApp(), kLookAreaName)) {
         m_Steering.reset();
-        // A fight lost: the next life starts afresh.
-        if (!player || player->Health.Get() <= 0.f) EndHunt();
+        // A fight lost: the next life starts afresh, with a spell of gathering first.
+        if (!player || player->Health.Get() <= 0.f) EndHunt(Hunting());
         return;
     }
     if (!HoldStarter()) {
@@ -91,6 +100,11 @@ void BotFighting::Update() {
         // Nothing to hunt near: no blows at the air.
         if (!m_Prey) return;
     } else {
+        // Blows at a rock the axe cannot break are for want of anything better to do.
+        if (const auto* gathering = GetComponent<BotGathering>(); gathering && gathering->HasWork()) {
+            m_Steering.reset();
+            return;
+        }
         Seek();
         facing = player->RaycastData.Get() != nullptr;
     }
@@ -201,14 +215,17 @@ std::optional<BotFighting::Approach> BotFighting::SteerTo(const Vector3& aim, co
     approach.tilt = std::clamp((pitch - wantedPitch) * kFightTurnGain, -kFightMaxTurn, kFightMaxTurn);
     // Up to it, or back off when too near (or on top of it).
     const bool ahead = std::fabs(off) < 30.f;
-    approach.stick = Vector2(0.f, ahead && distance > stopAt ? 0.7f : (distance < stopAt - 0.3f ? -0.6f : 0.f));
+    // The stick all the way over a long way, eased near it so as not to overshoot.
+    const float forward = distance > stopAt + kFarAway ? 1.f : 0.7f;
+    approach.stick = Vector2(0.f, ahead && distance > stopAt ? forward : (distance < stopAt - 0.3f ? -0.6f : 0.f));
     return approach;
 }
 
 bool BotFighting::Hunting() const {
     // After the box, the last of its chores; a bot without one hunts from the start.
     const auto* storage = GetComponent<BotStorage>();
-    return !storage || storage->CurrentStep() == BotStorage::Step::Done;
+    if (storage && storage->CurrentStep() != BotStorage::Step::Done) return false;
+    return Time().TimeF() >= m_NextHunt;
 }
 
 game::EntityEventHandler* BotFighting::ChoosePrey() const {
@@ -216,6 +233,9 @@ game::EntityEventHandler* BotFighting::ChoosePrey() const {
     game::EntityEventHandler* nearest = nullptr;
     float best = kHuntRange;
     for (game::AIEventHandler* creature : GetApp().Scenes().ActiveScene().FindComponents<game::AIEventHandler>()) {
+        // Deer and boar outrun an axe; the hunt is for what stands and fights.
+        const std::string& kind = creature->GetObject().Name();
+        if (kind == kDeerName || kind == kBoarName) continue;
         const float d = glm::length(creature->GetTransform().Position() - at);
         if (creature->Health.Get() > 0.f && !creature->GetObject().IsDestroyRequested() && d < best) {
             best = d;
@@ -241,11 +261,34 @@ void BotFighting::SeekDen(const Vector3& at) {
     if (!den || best < kDenReached) return;
     const Vector3 to = den->GetTransform().Position();
     m_Steering = SteerTo(to + Vector3(0.f, 1.5f, 0.f), to, best, kDenReached);
+    if (m_Steering) GoRound(*m_Steering, at);
 }
 
-void BotFighting::EndHunt() {
+void BotFighting::GoRound(Approach& approach, const Vector3& at) {
+    const float now = Time().TimeF();
+    if (now < m_SidestepUntil) {
+        approach.stick = Vector2(m_SidestepSide, 0.4f);
+        return;
+    }
+    if (approach.stick.y <= 0.f || glm::length(at - m_StuckAt) > kStuckDistance) {
+        m_StuckAt = at;
+        m_StuckSince = now;
+        return;
+    }
+    // Walking ahead and getting nowhere: a tree or a rock is in the way; step round it, each time
+    // to the other side.
+    if (now - m_StuckSince < kStuckAfter) return;
+    m_SidestepSide = m_SidestepSide > 0.f ? -1.f : 1.f;
+    m_SidestepUntil = now + kSidestepFor;
+    m_StuckSince = now;
+    approach.stick = Vector2(m_SidestepSide, 0.4f);
+}
+
+void BotFighting::EndHunt(bool fightOver) {
     m_Prey.Reset();
     m_PreyHit = false;
+    // After a fight, won, fled or lost, the bot goes back to gathering for a while.
+    if (fightOver) m_NextHunt = Time().TimeF() + kBetweenHunts;
 }
 
 bool BotFighting::Hunt() {
@@ -264,13 +307,13 @@ bool BotFighting::Hunt() {
         if (m_PreyHit && health <= 0.f) {
             ++m_Killed;
             GetLog().Info("[BotFighting] - Killed a {}", kind);
-            EndHunt();
+            EndHunt(true);
         } else if (m_PreyHit && d > kHuntRange) {
             GetLog().Info("[BotFighting] - The {} fled", kind);
-            EndHunt();
+            EndHunt(true);
         } else if (health <= 0.f || d > kHuntRange || (!m_PreyHit && now - m_PreySince > kPreyGiveUpAfter)) {
             // Somebody else's kill, gone out of sight, or out of reach where it stands.
-            EndHunt();
+            EndHunt(false);
         }
     }
     if (!m_Prey) {
@@ -291,6 +334,7 @@ bool BotFighting::Hunt() {
     const Vector3 aim = box ? box->GetTransform().TransformPoint(box->Center()) : feet + Vector3(0.f, 0.5f, 0.f);
     const float d = glm::length(feet - at);
     m_Steering = SteerTo(aim, feet, d, 1.2f);
+    if (m_Steering) GoRound(*m_Steering, at);
     return m_Steering && d < kReach && std::fabs(m_Steering->turn) < 20.f * kFightTurnGain;
 }
 

@@ -27,6 +27,8 @@ namespace {
 
 constexpr double kHandTapGap = 0.25;
 constexpr int kDragFrames = 12;
+// Degrees either side of straight ahead within which it walks on toward a station.
+constexpr float kFacingWithin = 12.f;
 
 RectNode* NodeOf(const game::Slot& slot) { return slot.GetObject().GetComponent<RectNode>(); }
 
@@ -185,6 +187,22 @@ bool BotHands::WalkUpTo(const game::InteractableObject* target, float pitch) {
     if (target && aimed == target) {
         LiftAll();
         return true;
+    }
+    // Turned toward it first: walking straight on passes it by when it lies to one side, or when
+    // something else caught the crosshair.
+    const Camera* camera = game::GameController::WorldCamera(m_Owner.GetApp());
+    if (target && camera) {
+        const Vector3 forward = camera->GetTransform().Forward();
+        const Vector3 to = target->GetTransform().Position() - camera->GetTransform().Position();
+        const float off = std::atan2(forward.z * to.x - forward.x * to.z, forward.x * to.x + forward.z * to.z) * 180.f / kPi;
+        if (std::fabs(off) > kFacingWithin) {
+            if (m_StickDown) {
+                GetInput(m_Owner.GetApp()).EndTouch(m_StickFinger);
+                m_StickDown = false;
+            }
+            Look(Vector2(std::clamp(off * 0.5f, -8.f, 8.f), 0.f));
+            return false;
+        }
     }
     if (LookToPitch(pitch)) Stick(Vector2(0.f, 0.6f));
     return false;
