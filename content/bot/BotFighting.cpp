@@ -41,10 +41,9 @@ constexpr float kPreyGiveUpAfter = 20.f;
 constexpr float kBetweenHunts = 90.f;
 // Farther than this, it walks with the stick all the way over.
 constexpr float kFarAway = 8.f;
-// Walking ahead, less than this far in kStuckAfter seconds is getting nowhere.
-constexpr float kStuckDistance = 0.6f;
-constexpr float kStuckAfter = 1.5f;
-constexpr float kSidestepFor = 1.2f;
+// The walk to a den is given up after this long without getting this much nearer.
+constexpr float kDenGiveUpAfter = 20.f;
+constexpr float kDenHeadway = 2.f;
 // Near enough to a den for its creatures to come out.
 constexpr float kDenReached = 6.f;
 
@@ -261,32 +260,23 @@ void BotFighting::SeekDen(const Vector3& at) {
     if (!den || best < kDenReached) return;
     const Vector3 to = den->GetTransform().Position();
     m_Steering = SteerTo(to + Vector3(0.f, 1.5f, 0.f), to, best, kDenReached);
-    if (m_Steering) GoRound(*m_Steering, at);
-}
-
-void BotFighting::GoRound(Approach& approach, const Vector3& at) {
-    const float now = Time().TimeF();
-    if (now < m_SidestepUntil) {
-        approach.stick = Vector2(m_SidestepSide, 0.4f);
-        return;
+    if (!m_Steering) return;
+    m_WayRound.Steer(m_Steering->stick, at, Time().TimeF());
+    // A den it cannot get nearer to (across water, up a cliff) is left for the next hunt.
+    if (best < m_DenBest - kDenHeadway) {
+        m_DenBest = best;
+        m_DenSince = Time().TimeF();
+    } else if (Time().TimeF() - m_DenSince > kDenGiveUpAfter) {
+        GetLog().Info("[BotFighting] - No way to the wolves' den from here");
+        EndHunt(true);
     }
-    if (approach.stick.y <= 0.f || glm::length(at - m_StuckAt) > kStuckDistance) {
-        m_StuckAt = at;
-        m_StuckSince = now;
-        return;
-    }
-    // Walking ahead and getting nowhere: a tree or a rock is in the way; step round it, each time
-    // to the other side.
-    if (now - m_StuckSince < kStuckAfter) return;
-    m_SidestepSide = m_SidestepSide > 0.f ? -1.f : 1.f;
-    m_SidestepUntil = now + kSidestepFor;
-    m_StuckSince = now;
-    approach.stick = Vector2(m_SidestepSide, 0.4f);
 }
 
 void BotFighting::EndHunt(bool fightOver) {
     m_Prey.Reset();
     m_PreyHit = false;
+    m_DenBest = std::numeric_limits<float>::max();
+    m_DenSince = Time().TimeF();
     // After a fight, won, fled or lost, the bot goes back to gathering for a while.
     if (fightOver) m_NextHunt = Time().TimeF() + kBetweenHunts;
 }
@@ -334,7 +324,7 @@ bool BotFighting::Hunt() {
     const Vector3 aim = box ? box->GetTransform().TransformPoint(box->Center()) : feet + Vector3(0.f, 0.5f, 0.f);
     const float d = glm::length(feet - at);
     m_Steering = SteerTo(aim, feet, d, 1.2f);
-    if (m_Steering) GoRound(*m_Steering, at);
+    if (m_Steering) m_WayRound.Steer(m_Steering->stick, at, now);
     return m_Steering && d < kReach && std::fabs(m_Steering->turn) < 20.f * kFightTurnGain;
 }
 

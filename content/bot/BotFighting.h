@@ -6,9 +6,11 @@
 // dies; then it leaves the screen to gathering for a while before the next hunt. It taps the
 // hotbar and the Attack button with its own finger; while it walks up to a rock or a creature it
 // tells the walking half where to steer and turn instead of the random strokes.
+#include "content/bot/WayRound.h"
 #include "engine/core/Component.h"
 #include "engine/math/MathTypes.h"
 
+#include <limits>
 #include <optional>
 
 namespace ew::game {
@@ -58,8 +60,6 @@ private:
     // Turns toward `feet` with the eyes on `aim`, and walks up to it (`distance` away now) until
     // `stopAt` short of it.
     std::optional<Approach> SteerTo(const Vector3& aim, const Vector3& feet, float distance, float stopAt) const;
-    // Steps aside when the way ahead is blocked.
-    void GoRound(Approach& approach, const Vector3& at);
     void Tap(const Vector2& at);
 
     std::optional<Approach> m_Steering;
@@ -80,10 +80,9 @@ private:
     float m_NextHunt = 0.f; // game time
     int m_Fought = 0;
     int m_Killed = 0;
-    Vector3 m_StuckAt{0.f};
-    float m_StuckSince = 0.f;
-    float m_SidestepUntil = 0.f;
-    float m_SidestepSide = 1.f;
+    WayRound m_WayRound;
+    float m_DenBest = std::numeric_limits<float>::max(); // nearest it got to the den on this hunt
+    float m_DenSince = 0.f;
 };
 
 class PlayerBot;
