@@ -3,6 +3,7 @@
 #include "content/building/BuildingScreen.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
+#include "engine/math/MathUtil.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
 #include "game/building/BuildingHelpers.h"
@@ -35,7 +36,6 @@ constexpr float kPlaceTimeout = 20.f;
 // Looking this far down puts the ground a few metres ahead, well within reach.
 constexpr float kAimPitch = 32.f;
 constexpr float kLevelPitch = 8.f;
-constexpr float kPi = 3.14159265f;
 constexpr const char* kPlan = "Allows Building";
 // What it builds, in order, with the category each sits in.
 constexpr const char* kPieces[] = {"Foundation", "Wall"};

@@ -25,10 +25,10 @@
 namespace ew::content {
 namespace {
 
-constexpr int kTapFinger = 41; // the other halves use 7-12, 21-22 and 31-34
-constexpr float kSettleSeconds = 3.f;
-constexpr double kTapGap = 0.25;
-constexpr float kStepTimeout = 6.f;
+constexpr int kCraftTapFinger = 41; // the other halves use 7-12, 21-22 and 31-34
+constexpr float kCraftSettleSeconds = 3.f;
+constexpr double kCraftTapGap = 0.25;
+constexpr float kCraftStepTimeout = 6.f;
 constexpr float kBetweenSessions = 25.f;
 constexpr int kMostPerOrder = 3;
 constexpr const char* kBasics = "Resources";
@@ -70,20 +70,20 @@ void BotCrafting::OnDisable() {
     if (GetApp().Service<Input>()) LiftFinger();
 }
 
-bool BotCrafting::CanTap() const { return m_TapFrames < 0 && Time().Time() - m_LastTap > kTapGap; }
+bool BotCrafting::CanTap() const { return m_TapFrames < 0 && Time().Time() - m_LastTap > kCraftTapGap; }
 
 bool BotCrafting::Tap(const std::string& objectName) {
     if (!CanTap()) return false;
     SceneObject* o = GetApp().Scenes().ActiveScene().FindObject(objectName);
     auto* node = o ? o->GetComponent<RectNode>() : nullptr;
-    if (!node || !GetInput(GetApp()).BeginTouch(kTapFinger, node->ScreenCenter())) return false;
+    if (!node || !GetInput(GetApp()).BeginTouch(kCraftTapFinger, node->ScreenCenter())) return false;
     m_TapFrames = 0;
     m_LastTap = Time().Time();
     return true;
 }
 
 void BotCrafting::LiftFinger() {
-    if (m_TapFrames >= 0) GetInput(GetApp()).EndTouch(kTapFinger);
+    if (m_TapFrames >= 0) GetInput(GetApp()).EndTouch(kCraftTapFinger);
     m_TapFrames = -1;
 }
 
@@ -147,7 +147,7 @@ bool BotCrafting::ReadyToStart(float dt) {
     // the screen until then, and crafting waits for it.
     if (const auto* screens = GetComponent<BotScreens>(); screens && screens->CurrentStep() != BotScreens::Step::Done)
         return false;
-    if (m_Playing < std::max(kSettleSeconds, m_NextTry) || !inventory->IsClosed()) return false;
+    if (m_Playing < std::max(kCraftSettleSeconds, m_NextTry) || !inventory->IsClosed()) return false;
     m_Orders = PlanOrders();
     m_OrderIndex = 0;
     if (m_Orders.empty()) {
@@ -174,7 +174,7 @@ void BotCrafting::Update() {
     if (!inventory || !gui || !game::GameStatics::Of(app).LocalPlayer.Get()) return Stop("the screen went away");
     m_Playing += dt;
     m_InStep += dt;
-    if (m_InStep > kStepTimeout) {
+    if (m_InStep > kCraftStepTimeout) {
         if (m_Step == Step::Close) return Stop("could not close the crafting screen");
         GetLog().Info("[BotCrafting] - Step {} took too long", static_cast<int>(m_Step));
         return Go(Step::Close);

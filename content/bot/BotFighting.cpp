@@ -1,5 +1,6 @@
 #include "content/bot/BotFighting.h"
 
+#include "content/bot/BotGathering.h"
 #include "content/bot/BotPart.h"
 #include "content/bot/PlayerBot.h"
 #include "content/scenes/GameControls.h"
@@ -27,19 +28,26 @@ namespace {
 
 constexpr float kSwingEvery = 0.9f;   // a little over the slowest tool's pause
 constexpr float kSlotTapEvery = 2.f;
-constexpr float kTurnGain = 6.f;      // pixels per second of drag per degree off
-constexpr float kMaxTurn = 320.f;
+constexpr float kFightTurnGain = 6.f;      // pixels per second of drag per degree off
+constexpr float kFightMaxTurn = 320.f;
 constexpr int kSwingsAtOneSpot = 4;
 constexpr float kWanderFor = 8.f;
-constexpr float kGiveUpAfter = 12.f;
+constexpr float kFightGiveUpAfter = 12.f;
 // A blow of the axe reaches this far from the eyes.
 constexpr float kReach = 2.f;
 // A prey not hit within this long is out of reach where it is.
 constexpr float kPreyGiveUpAfter = 20.f;
+// Seconds of gathering between the end of one fight and the next hunt.
+constexpr float kBetweenHunts = 90.f;
+// Farther than this, it walks with the stick all the way over.
+constexpr float kFarAway = 8.f;
+// The walk to a den is given up after this long without getting this much nearer.
+constexpr float kDenGiveUpAfter = 20.f;
+constexpr float kDenHeadway = 2.f;
 // Near enough to a den for its creatures to come out.
 constexpr float kDenReached = 6.f;
 
-std::optional<Vector2> CenterOf(App& app, const std::string& objectName) {
+std::optional<Vector2> ScreenCenterOf(App& app, const std::string& objectName) {
     SceneObject* o = app.Scenes().ActiveScene().FindObject(objectName);
     auto* node = o ? o->GetComponent<RectNode>() : nullptr;
     if (!node || !o->ActiveInHierarchy()) return std::nullopt;
@@ -74,10 +82,10 @@ void BotFighting::Update() {
         return;
     }
     game::PlayerEventHandler* player = game::GameStatics::Of(GetApp()).LocalPlayer.Get();
-    if (!player || player->Health.Get() <= 0.f || !CenterOf(GetApp(), kLookAreaName)) {
+    if (!player || player->Health.Get() <= 0.f || !ScreenCenterOf(GetApp(), kLookAreaName)) {
         m_Steering.reset();
-        // A fight lost: the next life starts afresh.
-        if (!player || player->Health.Get() <= 0.f) EndHunt();
+        // A fight lost: the next life starts afresh, with a spell of gathering first.
+        if (!player || player->Health.Get() <= 0.f) EndHunt(Hunting());
         return;
     }
     if (!HoldStarter()) {
@@ -91,12 +99,17 @@ void BotFighting::Update() {
         // Nothing to hunt near: no blows at the air.
         if (!m_Prey) return;
     } else {
+        // Blows at a rock the axe cannot break are for want of anything better to do.
+        if (const auto* gathering = GetComponent<BotGathering>(); gathering && gathering->HasWork()) {
+            m_Steering.reset();
+            return;
+        }
         Seek();
         facing = player->RaycastData.Get() != nullptr;
     }
     if (now < m_NextSwing || m_FingerDown) return;
     // At what it faces, or now and then at the air on the way.
-    if (auto attack = CenterOf(GetApp(), ControlButtonObject("Attack"))) {
+    if (auto attack = ScreenCenterOf(GetApp(), ControlButtonObject("Attack"))) {
         Tap(*attack);
         ++m_Swings;
         if (facing && !m_Prey) ++m_SwingsHere;
@@ -155,7 +168,7 @@ void BotFighting::Seek() {
     if (nearest != m_Target.Get()) {
         m_Target = Ref<SceneObject>(const_cast<SceneObject*>(nearest));
         m_TargetSince = now;
-    } else if (now - m_TargetSince > kGiveUpAfter) {
+    } else if (now - m_TargetSince > kFightGiveUpAfter) {
         // Out of reach where it lies (down a slope, behind another): wander off instead.
         m_WanderUntil = now + kWanderFor;
         m_Target.Reset();
@@ -196,19 +209,22 @@ std::optional<BotFighting::Approach> BotFighting::SteerTo(const Vector3& aim, co
     // Positive: the target lies to the right.
     const float off = std::atan2(look.z * to.x - look.x * to.z, glm::dot(look, to)) * 57.2958f;
     Approach approach;
-    approach.turn = std::clamp(off * kTurnGain, -kMaxTurn, kMaxTurn);
+    approach.turn = std::clamp(off * kFightTurnGain, -kFightMaxTurn, kFightMaxTurn);
     // Dragging up looks down.
-    approach.tilt = std::clamp((pitch - wantedPitch) * kTurnGain, -kMaxTurn, kMaxTurn);
+    approach.tilt = std::clamp((pitch - wantedPitch) * kFightTurnGain, -kFightMaxTurn, kFightMaxTurn);
     // Up to it, or back off when too near (or on top of it).
     const bool ahead = std::fabs(off) < 30.f;
-    approach.stick = Vector2(0.f, ahead && distance > stopAt ? 0.7f : (distance < stopAt - 0.3f ? -0.6f : 0.f));
+    // The stick all the way over a long way, eased near it so as not to overshoot.
+    const float forward = distance > stopAt + kFarAway ? 1.f : 0.7f;
+    approach.stick = Vector2(0.f, ahead && distance > stopAt ? forward : (distance < stopAt - 0.3f ? -0.6f : 0.f));
     return approach;
 }
 
 bool BotFighting::Hunting() const {
     // After the box, the last of its chores; a bot without one hunts from the start.
     const auto* storage = GetComponent<BotStorage>();
-    return !storage || storage->CurrentStep() == BotStorage::Step::Done;
+    if (storage && storage->CurrentStep() != BotStorage::Step::Done) return false;
+    return Time().TimeF() >= m_NextHunt;
 }
 
 game::EntityEventHandler* BotFighting::ChoosePrey() const {
@@ -216,6 +232,9 @@ game::EntityEventHandler* BotFighting::ChoosePrey() const {
     game::EntityEventHandler* nearest = nullptr;
     float best = kHuntRange;
     for (game::AIEventHandler* creature : GetApp().Scenes().ActiveScene().FindComponents<game::AIEventHandler>()) {
+        // Deer and boar outrun an axe; the hunt is for what stands and fights.
+        const std::string& kind = creature->GetObject().Name();
+        if (kind == kDeerName || kind == kBoarName) continue;
         const float d = glm::length(creature->GetTransform().Position() - at);
         if (creature->Health.Get() > 0.f && !creature->GetObject().IsDestroyRequested() && d < best) {
             best = d;
@@ -241,11 +260,25 @@ void BotFighting::SeekDen(const Vector3& at) {
     if (!den || best < kDenReached) return;
     const Vector3 to = den->GetTransform().Position();
     m_Steering = SteerTo(to + Vector3(0.f, 1.5f, 0.f), to, best, kDenReached);
+    if (!m_Steering) return;
+    m_WayRound.Steer(m_Steering->stick, at, Time().TimeF());
+    // A den it cannot get nearer to (across water, up a cliff) is left for the next hunt.
+    if (best < m_DenBest - kDenHeadway) {
+        m_DenBest = best;
+        m_DenSince = Time().TimeF();
+    } else if (Time().TimeF() - m_DenSince > kDenGiveUpAfter) {
+        GetLog().Info("[BotFighting] - No way to the wolves' den from here");
+        EndHunt(true);
+    }
 }
 
-void BotFighting::EndHunt() {
+void BotFighting::EndHunt(bool fightOver) {
     m_Prey.Reset();
     m_PreyHit = false;
+    m_DenBest = std::numeric_limits<float>::max();
+    m_DenSince = Time().TimeF();
+    // After a fight, won, fled or lost, the bot goes back to gathering for a while.
+    if (fightOver) m_NextHunt = Time().TimeF() + kBetweenHunts;
 }
 
 bool BotFighting::Hunt() {
@@ -264,13 +297,13 @@ bool BotFighting::Hunt() {
         if (m_PreyHit && health <= 0.f) {
             ++m_Killed;
             GetLog().Info("[BotFighting] - Killed a {}", kind);
-            EndHunt();
+            EndHunt(true);
         } else if (m_PreyHit && d > kHuntRange) {
             GetLog().Info("[BotFighting] - The {} fled", kind);
-            EndHunt();
+            EndHunt(true);
         } else if (health <= 0.f || d > kHuntRange || (!m_PreyHit && now - m_PreySince > kPreyGiveUpAfter)) {
             // Somebody else's kill, gone out of sight, or out of reach where it stands.
-            EndHunt();
+            EndHunt(false);
         }
     }
     if (!m_Prey) {
@@ -291,7 +324,8 @@ bool BotFighting::Hunt() {
     const Vector3 aim = box ? box->GetTransform().TransformPoint(box->Center()) : feet + Vector3(0.f, 0.5f, 0.f);
     const float d = glm::length(feet - at);
     m_Steering = SteerTo(aim, feet, d, 1.2f);
-    return m_Steering && d < kReach && std::fabs(m_Steering->turn) < 20.f * kTurnGain;
+    if (m_Steering) m_WayRound.Steer(m_Steering->stick, at, now);
+    return m_Steering && d < kReach && std::fabs(m_Steering->turn) < 20.f * kFightTurnGain;
 }
 
 BotFighting& StartBotFighting(PlayerBot& bot) {

@@ -1,13 +1,16 @@
 #pragma once
 // The fighting half of the bot: it keeps the starting item (id 23) in hand, swings it at what it
-// faces, and walks up to the nearest rock to have something to swing at. Once the storage box is
-// done it goes after creatures instead: it seeks out the nearest one and hits it until it dies or
-// flees, then the next. It taps the hotbar and the Attack button with its own finger; while it
-// walks up to a rock or a creature it tells the walking half where to steer and turn instead of
-// the random strokes.
+// faces, and, when the gathering half has nothing to work, walks up to the nearest rock to have
+// something to swing at. Once the storage box is done it hunts: it seeks out the nearest creature
+// that fights back (or walks to the wolves' den) and hits it until it dies or flees, or the bot
+// dies; then it leaves the screen to gathering for a while before the next hunt. It taps the
+// hotbar and the Attack button with its own finger; while it walks up to a rock or a creature it
+// tells the walking half where to steer and turn instead of the random strokes.
+#include "content/bot/WayRound.h"
 #include "engine/core/Component.h"
 #include "engine/math/MathTypes.h"
 
+#include <limits>
 #include <optional>
 
 namespace ew::game {
@@ -30,12 +33,14 @@ public:
         float tilt = 0.f;   // look-area drag, pixels per second, down the screen
     };
 
-    // Where to go now, while walking up to a rock; none leaves the walking to the random strokes.
+    // Where to go now, while walking up to a rock or a creature; none leaves the walking to the
+    // gathering half or the random strokes.
     std::optional<Approach> Steering() const { return m_Steering; }
     int Swings() const { return m_Swings; }
     // Creatures it went after and struck, and those of them that died of it.
     int Fought() const { return m_Fought; }
     int Killed() const { return m_Killed; }
+    // After the chores, but for the spell of gathering after each fight.
     bool Hunting() const;
 
 protected:
@@ -50,8 +55,8 @@ private:
     game::EntityEventHandler* ChoosePrey() const;
     // With nothing to hunt near, walks toward the nearest wolves' den.
     void SeekDen(const Vector3& at);
-    // The prey died, fled or was given up.
-    void EndHunt();
+    // The prey died, fled or was given up; `fightOver` when there was a fight (won, fled or lost).
+    void EndHunt(bool fightOver);
     // Turns toward `feet` with the eyes on `aim`, and walks up to it (`distance` away now) until
     // `stopAt` short of it.
     std::optional<Approach> SteerTo(const Vector3& aim, const Vector3& feet, float distance, float stopAt) const;
@@ -72,8 +77,12 @@ private:
     float m_PreyHealth = 0.f; // when it was chosen
     float m_PreySince = 0.f;
     bool m_PreyHit = false;
+    float m_NextHunt = 0.f; // game time
     int m_Fought = 0;
     int m_Killed = 0;
+    WayRound m_WayRound;
+    float m_DenBest = std::numeric_limits<float>::max(); // nearest it got to the den on this hunt
+    float m_DenSince = 0.f;
 };
 
 class PlayerBot;

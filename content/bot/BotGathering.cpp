@@ -77,7 +77,6 @@ void BotGathering::Tap(const std::string& button) {
 }
 
 bool BotGathering::Yielding() const {
-    if (ControlsHolder(GetObject())) return true;
     const auto* fighting = GetComponent<BotFighting>();
     return fighting && fighting->Steering().has_value();
 }
@@ -140,19 +139,23 @@ void BotGathering::Update() {
     if (m_FingerDown && ++m_FingerFrames >= 2) Lift();
     m_Steering.reset();
     game::PlayerEventHandler* player = game::GameStatics::Of(GetApp()).LocalPlayer.Get();
-    if (!player || player->Health.Get() <= 0.f || !CenterOf(GetApp(), kLookAreaName) || Yielding()) return;
+    if (!player || player->Health.Get() <= 0.f || !CenterOf(GetApp(), kLookAreaName) || ControlsHolder(GetObject())) {
+        m_Target.Reset();
+        return;
+    }
 
     const float now = Time().TimeF();
     const Vector3 at = player->GetTransform().Position();
+    // Chosen even while the fighting half steers: it leaves the rocks alone while there is work here.
     if (!m_Target || now >= m_NextLook) {
         SceneObject* chosen = ChooseTarget(at);
-        if (chosen != m_Target.Get()) m_TargetSince = now;
+        if (chosen != m_Target.Get()) m_Seeking = 0.f;
         m_Target = Ref<SceneObject>(chosen);
         m_NextLook = now + kLookEvery;
     }
     SceneObject* target = m_Target.Get();
-    if (!target) return;
-    if (now - m_TargetSince > kGiveUpAfter) {
+    if (!target || Yielding()) return;
+    if (m_Seeking > kGiveUpAfter) {
         // Out of reach where it stands (up a slope, behind another): try something else for a while.
         m_GivenUp = m_Target;
         m_IgnoreUntil = now + 3.f * kGiveUpAfter;
@@ -163,7 +166,7 @@ void BotGathering::Update() {
     if (Facing(*player, *target)) {
         // Stand still while it works or takes.
         m_Steering = BotFighting::Approach{};
-        m_TargetSince = now;
+        m_Seeking = 0.f;
         if (now >= m_NextTap && !m_FingerDown) {
             Tap(m_TargetIsPickup ? "Interact" : "Attack");
             if (m_TargetIsPickup) ++m_Takes;
@@ -172,6 +175,8 @@ void BotGathering::Update() {
         }
         return;
     }
+    // Only the time spent walking up to it counts toward giving up, not the chores in between.
+    m_Seeking += Time().DeltaTime();
     const Collider* collider = target->GetComponentInChildren<Collider>();
     Steer(collider ? collider->WorldBounds() : Bounds(target->GetTransform().Position(), Vector3(0.5f)), m_TargetIsPickup);
 }

@@ -22,6 +22,8 @@ public:
 
     // Where to go now; none while it waits or has nothing in range.
     std::optional<BotFighting::Approach> Steering() const { return m_Steering; }
+    // Something in range to work or take: the fighting half leaves the rocks to it meanwhile.
+    bool HasWork() const { return m_Target.Get() != nullptr; }
     int Blows() const { return m_Blows; }
     int Takes() const { return m_Takes; }
 
@@ -30,6 +32,7 @@ protected:
     void OnDisable() override;
 
 private:
+    // The fighting half steers (it hunts, or spars at a rock while there is nothing to gather).
     bool Yielding() const;
     // The nearest pickup with something in it, else the nearest object the held tool works.
     SceneObject* ChooseTarget(const Vector3& from);
@@ -41,7 +44,7 @@ private:
     std::optional<BotFighting::Approach> m_Steering;
     Ref<SceneObject> m_Target;
     bool m_TargetIsPickup = false;
-    float m_TargetSince = 0.f;
+    float m_Seeking = 0.f;     // seconds spent walking up to the target
     float m_NextLook = 0.f;    // when to choose a target again
     float m_NextTap = 0.f;
     float m_IgnoreUntil = 0.f; // after giving up on a target

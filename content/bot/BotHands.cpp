@@ -2,6 +2,7 @@
 
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
+#include "engine/math/MathUtil.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
 #include "game/building/BuildingHelpers.h"
@@ -24,9 +25,10 @@
 namespace ew::content {
 namespace {
 
-constexpr double kTapGap = 0.25;
+constexpr double kHandTapGap = 0.25;
 constexpr int kDragFrames = 12;
-constexpr float kPi = 3.14159265f;
+// Degrees either side of straight ahead within which it walks on toward a station.
+constexpr float kFacingWithin = 12.f;
 
 RectNode* NodeOf(const game::Slot& slot) { return slot.GetObject().GetComponent<RectNode>(); }
 
@@ -51,7 +53,7 @@ std::optional<Vector2> BotHands::CenterOf(const std::string& objectName) const {
 }
 
 bool BotHands::CanTap() const {
-    return m_TapFrames < 0 && m_DragFrame < 0 && m_Owner.Time().Time() - m_LastTap > kTapGap;
+    return m_TapFrames < 0 && m_DragFrame < 0 && m_Owner.Time().Time() - m_LastTap > kHandTapGap;
 }
 
 bool BotHands::Tap(Vector2 at) {
@@ -185,6 +187,22 @@ bool BotHands::WalkUpTo(const game::InteractableObject* target, float pitch) {
     if (target && aimed == target) {
         LiftAll();
         return true;
+    }
+    // Turned toward it first: walking straight on passes it by when it lies to one side, or when
+    // something else caught the crosshair.
+    const Camera* camera = game::GameController::WorldCamera(m_Owner.GetApp());
+    if (target && camera) {
+        const Vector3 forward = camera->GetTransform().Forward();
+        const Vector3 to = target->GetTransform().Position() - camera->GetTransform().Position();
+        const float off = std::atan2(forward.z * to.x - forward.x * to.z, forward.x * to.x + forward.z * to.z) * 180.f / kPi;
+        if (std::fabs(off) > kFacingWithin) {
+            if (m_StickDown) {
+                GetInput(m_Owner.GetApp()).EndTouch(m_StickFinger);
+                m_StickDown = false;
+            }
+            Look(Vector2(std::clamp(off * 0.5f, -8.f, 8.f), 0.f));
+            return false;
+        }
     }
     if (LookToPitch(pitch)) Stick(Vector2(0.f, 0.6f));
     return false;

@@ -10,7 +10,7 @@ namespace ew::content {
 namespace {
 
 constexpr int kFirstFinger = 51;
-constexpr float kStepTimeout = 8.f;
+constexpr float kLeaveStepTimeout = 8.f;
 // Leaving takes a scene load and the room service's answer.
 constexpr float kLeavingTimeout = 20.f;
 
@@ -34,7 +34,7 @@ void BotLeaving::Update() {
     App& app = GetApp();
     m_Hands.Update();
     m_InStep += Time().DeltaTime();
-    if (OutOfTime(m_Step == Step::Leaving ? kLeavingTimeout : kStepTimeout)) return;
+    if (OutOfTime(m_Step == Step::Leaving ? kLeavingTimeout : kLeaveStepTimeout)) return;
 
     switch (m_Step) {
     case Step::Waiting:

@@ -9,11 +9,11 @@
 namespace ew::content {
 namespace {
 
-constexpr int kTapFinger = 23;
-constexpr float kStepTimeout = 5.f;
+constexpr int kScreenTapFinger = 23;
+constexpr float kScreenStepTimeout = 5.f;
 // A button acts when the finger lifts; until its screen has changed, a second tap at the same
 // spot would land on whatever is under it then.
-constexpr double kTapGap = 0.5;
+constexpr double kScreenTapGap = 0.5;
 
 SceneObject* FindOnScreen(App& app, std::string_view name) {
     SceneObject* o = app.Scenes().ActiveScene().FindObject(name);
@@ -34,15 +34,15 @@ void BotScreens::Stop(std::string why) {
 }
 
 void BotScreens::OnDisable() {
-    if (m_TapFrames >= 0 && GetApp().Service<Input>()) GetInput(GetApp()).EndTouch(kTapFinger);
+    if (m_TapFrames >= 0 && GetApp().Service<Input>()) GetInput(GetApp()).EndTouch(kScreenTapFinger);
     m_TapFrames = -1;
 }
 
 bool BotScreens::Tap(const char* objectName) {
     SceneObject* o = FindOnScreen(GetApp(), objectName);
     auto* node = o ? o->GetComponent<RectNode>() : nullptr;
-    if (!node || m_TapFrames >= 0 || (m_LastTap >= 0.0 && Time().Time() - m_LastTap < kTapGap)) return false;
-    if (!GetInput(GetApp()).BeginTouch(kTapFinger, node->ScreenCenter())) return false;
+    if (!node || m_TapFrames >= 0 || (m_LastTap >= 0.0 && Time().Time() - m_LastTap < kScreenTapGap)) return false;
+    if (!GetInput(GetApp()).BeginTouch(kScreenTapFinger, node->ScreenCenter())) return false;
     m_TapFrames = 0;
     m_LastTap = Time().Time();
     return true;
@@ -57,7 +57,7 @@ void BotScreens::Update() {
     const float dt = Time().DeltaTime();
     // A tap lasts two frames: down seen at the start of one, up at the start of the next.
     if (m_TapFrames >= 0 && ++m_TapFrames >= 2) {
-        GetInput(app).EndTouch(kTapFinger);
+        GetInput(app).EndTouch(kScreenTapFinger);
         m_TapFrames = -1;
     }
     if (!game::GameStatics::Of(app).LocalPlayer.Get()) {
@@ -67,7 +67,7 @@ void BotScreens::Update() {
     }
     m_InStep += dt;
     const bool holding = m_Step == Step::LookAtMap || m_Step == Step::Paused;
-    if (Busy() && !holding && m_InStep > kStepTimeout) return Stop(fmt::format("step {} took too long", static_cast<int>(m_Step)));
+    if (Busy() && !holding && m_InStep > kScreenStepTimeout) return Stop(fmt::format("step {} took too long", static_cast<int>(m_Step)));
 
     switch (m_Step) {
     case Step::Waiting: {

@@ -16,10 +16,10 @@
 namespace ew::content {
 namespace {
 
-constexpr int kTapFinger = 31;
-constexpr float kSettleSeconds = 2.f;
+constexpr int kShopTapFinger = 31;
+constexpr float kShopSettleSeconds = 2.f;
 constexpr float kTapPause = 0.4f;
-constexpr float kStepTimeout = 6.f;
+constexpr float kShopStepTimeout = 6.f;
 
 std::string OfferName() { return std::string("Purchase Slot (") + BotShopping::kItem + ")"; }
 
@@ -30,7 +30,7 @@ game::PurchasesManager* Shop(App& app) { return game::MonoSingleton<game::Purcha
 BotShopping::BotShopping() : BotSteps("[BotShopping] - Not shopping") {}
 
 void BotShopping::OnStop() {
-    if (m_TapFrames >= 0) GetInput(GetApp()).EndTouch(kTapFinger);
+    if (m_TapFrames >= 0) GetInput(GetApp()).EndTouch(kShopTapFinger);
     m_TapFrames = -1;
     // A shop left open would keep the other halves off the controls.
     if (game::PurchasesManager* shop = Shop(GetApp()); shop && shop->active && Busy()) shop->Close();
@@ -48,7 +48,7 @@ bool BotShopping::TapObject(const std::string& objectName) {
     if (m_TapFrames >= 0 || m_InStep < kTapPause || Time().Time() - m_LastTap < kTapPause) return false;
     GetUi(GetApp()).ApplyLayouts();
     const auto at = CenterOf(objectName);
-    if (!at || !GetInput(GetApp()).BeginTouch(kTapFinger, *at)) return false;
+    if (!at || !GetInput(GetApp()).BeginTouch(kShopTapFinger, *at)) return false;
     m_TapFrames = 0;
     m_LastTap = Time().Time();
     return true;
@@ -58,7 +58,7 @@ void BotShopping::Update() {
     App& app = GetApp();
     // A tap lasts two frames: down seen at the start of one, up at the start of the next.
     if (m_TapFrames >= 0 && ++m_TapFrames >= 2) {
-        GetInput(app).EndTouch(kTapFinger);
+        GetInput(app).EndTouch(kShopTapFinger);
         m_TapFrames = -1;
     }
     game::PurchasesManager* shop = Shop(app);
@@ -70,7 +70,7 @@ void BotShopping::Update() {
     }
     m_InStep += Time().DeltaTime();
     // Browsing takes as long as it takes.
-    if (m_Step != Step::Browse && OutOfTime(kStepTimeout)) return;
+    if (m_Step != Step::Browse && OutOfTime(kShopStepTimeout)) return;
 
     switch (m_Step) {
     case Step::Waiting: {
@@ -79,7 +79,7 @@ void BotShopping::Update() {
         // the campfire.
         const auto* building = GetComponent<BotBuilding>();
         const auto* stations = GetComponent<BotStations>();
-        if (m_Playing < kSettleSeconds || (building && building->CurrentStep() != BotBuilding::Step::Done) ||
+        if (m_Playing < kShopSettleSeconds || (building && building->CurrentStep() != BotBuilding::Step::Done) ||
             (stations && stations->CurrentStep() != BotStations::Step::Done) || ScreenHolder(GetObject(), this))
             return;
         // Only from the game screen itself: not while another screen has it.

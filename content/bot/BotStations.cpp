@@ -26,12 +26,12 @@ namespace ew::content {
 namespace {
 
 // Its four fingers, from this one on.
-constexpr int kFirstFinger = 31;
-constexpr float kStepTimeout = 10.f;
+constexpr int kStationFirstFinger = 31;
+constexpr float kStationStepTimeout = 10.f;
 // Finding a free spot beside the shelter may take a few walks.
-constexpr float kPlaceTimeout = 25.f;
+constexpr float kStationPlaceTimeout = 25.f;
 constexpr float kStartAfter = 25.f;
-constexpr float kAimPitch = 32.f;
+constexpr float kStationAimPitch = 32.f;
 // Steep enough to see the top of the fire from beside it.
 constexpr float kNearPitch = 62.f;
 constexpr float kWatchPitch = 25.f;
@@ -43,7 +43,7 @@ constexpr int kFuelCount = 6;
 
 } // namespace
 
-BotStations::BotStations() : BotSteps("[BotStations] - Not lighting a campfire"), m_Hands(*this, kFirstFinger) {}
+BotStations::BotStations() : BotSteps("[BotStations] - Not lighting a campfire"), m_Hands(*this, kStationFirstFinger) {}
 
 void BotStations::OnGo(Step) {
     m_Hands.LiftAll();
@@ -81,7 +81,7 @@ void BotStations::Update() {
         return;
     }
     m_InStep += dt;
-    if (OutOfTime(m_Step == Step::Place ? kPlaceTimeout : kStepTimeout)) return;
+    if (OutOfTime(m_Step == Step::Place ? kStationPlaceTimeout : kStationStepTimeout)) return;
 
     switch (m_Step) {
     case Step::Waiting: {
@@ -111,7 +111,7 @@ void BotStations::Update() {
         }
         return;
     case Step::Aim:
-        if (m_Hands.LookToPitch(kAimPitch)) Go(Step::Place);
+        if (m_Hands.LookToPitch(kStationAimPitch)) Go(Step::Place);
         return;
     case Step::Place: {
         const int before = game::PlacementTally::Of(app).placed;

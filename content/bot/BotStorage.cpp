@@ -20,13 +20,13 @@
 namespace ew::content {
 namespace {
 
-constexpr int kFirstFinger = 41;
-constexpr float kStepTimeout = 10.f;
+constexpr int kStorageFirstFinger = 41;
+constexpr float kStorageStepTimeout = 10.f;
 // Finding a free spot beside the camp may take a few walks.
-constexpr float kPlaceTimeout = 25.f;
-constexpr float kAimPitch = 32.f;
+constexpr float kStoragePlaceTimeout = 25.f;
+constexpr float kStorageAimPitch = 32.f;
 // The lid is low: steep enough to see it from beside the box.
-constexpr float kNearPitch = 55.f;
+constexpr float kStorageNearPitch = 55.f;
 constexpr float kWindowOpens = 1.f;
 constexpr float kLookSeconds = 2.f;
 
@@ -37,7 +37,7 @@ game::ItemContainer* Container(App& app, const char* name) {
 
 } // namespace
 
-BotStorage::BotStorage() : BotSteps("[BotStorage] - Not using a storage box"), m_Hands(*this, kFirstFinger) {}
+BotStorage::BotStorage() : BotSteps("[BotStorage] - Not using a storage box"), m_Hands(*this, kStorageFirstFinger) {}
 
 void BotStorage::OnGo(Step) {
     m_Hands.LiftAll();
@@ -98,7 +98,7 @@ void BotStorage::Update() {
         return;
     }
     m_InStep += dt;
-    if (OutOfTime(m_Step == Step::Place ? kPlaceTimeout : kStepTimeout)) return;
+    if (OutOfTime(m_Step == Step::Place ? kStoragePlaceTimeout : kStorageStepTimeout)) return;
 
     switch (m_Step) {
     case Step::Waiting: {
@@ -123,7 +123,7 @@ void BotStorage::Update() {
         }
         return;
     case Step::Aim:
-        if (m_Hands.LookToPitch(kAimPitch)) Go(Step::Place);
+        if (m_Hands.LookToPitch(kStorageAimPitch)) Go(Step::Place);
         return;
     case Step::Place: {
         const int before = game::PlacementTally::Of(app).placed;
@@ -141,7 +141,7 @@ void BotStorage::Update() {
         }
         return;
     case Step::Approach:
-        if (m_Hands.WalkUpTo(m_Box.Get(), kNearPitch)) Go(Step::Open);
+        if (m_Hands.WalkUpTo(m_Box.Get(), kStorageNearPitch)) Go(Step::Open);
         return;
     case Step::Open:
         if (inventory->State.Get() == game::ET::InventoryState::Loot) return Go(Step::PutIn);

@@ -12,6 +12,7 @@
 #include "content/bot/BotShopping.h"
 #include "content/scenes/GameControls.h"
 #include "engine/core/Core.h"
+#include "engine/math/MathUtil.h"
 #include "engine/ui/Ui.h"
 #include "game/core/GameStatics.h"
 #include "game/items/Hotbar.h"
@@ -21,8 +22,6 @@
 
 namespace ew::content {
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 SceneObject* FindActive(const Scene& scene, std::string_view name) { return scene.FindObject(name); }
 

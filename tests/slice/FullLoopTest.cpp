@@ -9,6 +9,7 @@
 #include "content/bot/BotStations.h"
 #include "content/bot/BotStorage.h"
 #include "content/bot/FightTally.h"
+#include "content/bot/GatherTally.h"
 #include "content/bot/LifeTally.h"
 #include "content/bot/PlayerBot.h"
 #include "game/stations/LootObject.h"
@@ -66,6 +67,35 @@ TEST(FullLoop, TheBotPlaysFromTheShelterToItsDeathAndLeavesThroughThePauseScreen
     EXPECT_EQ(app.Scenes().ActiveSceneIndex(), content::kMenuSceneIndex);
     EXPECT_FALSE(s.room[0].net.InRoom());
 }
+
+// Gathering is what the bot does whenever no chore or hunt has the screen: between the chores, and
+// again once a fight is over, rather than sparring at rocks the axe cannot break or hunting on.
+class BotGathersThroughTheLoop : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(BotGathersThroughTheLoop, BetweenItsChoresAndAgainAfterAFight) {
+    SliceRoom s(1);
+    ASSERT_TRUE(s.Enter(0));
+    App& app = s.Device(0);
+    content::GatherTally& gathers = content::StartGatherTally(app);
+    content::PlayerBot& bot = content::StartPlayerBot(app, GetParam());
+    content::BotFighting& fighting = content::StartBotFighting(bot);
+    content::StartBotGathering(bot);
+    const auto* storage = bot.GetComponent<content::BotStorage>();
+    ASSERT_NE(storage, nullptr);
+
+    ASSERT_TRUE(s.StepUntil([&] { return storage->CurrentStep() == content::BotStorage::Step::Done; }, 120.f));
+    EXPECT_EQ(storage->Stored(), 1) << storage->GaveUp();
+    EXPECT_GE(gathers.Gathered(), 5) << "loot from trees between the chores";
+
+    // The hunt comes next, and ends: the prey died or fled, or the bot did.
+    ASSERT_TRUE(s.StepUntil([&] { return fighting.Fought() >= 1 && !fighting.Hunting(); }, 120.f))
+        << "fought " << fighting.Fought();
+    const int afterFight = gathers.Gathered();
+    s.room.StepSeconds(60.f);
+    EXPECT_GE(gathers.Gathered() - afterFight, 15) << "back to the trees after the fight";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BotGathersThroughTheLoop, ::testing::Values(3u, 7u, 11u));
 
 } // namespace
 } // namespace ew::slice
