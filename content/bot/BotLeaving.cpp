@@ -14,7 +14,7 @@ constexpr float kLeaveStepTimeout = 8.f;
 // Leaving takes a scene load and the room service's answer.
 constexpr float kLeavingTimeout = 20.f;
 
-bool Shown(App& app, const char* name) {
+bool ActiveShown(App& app, const char* name) {
     const SceneObject* o = app.Scenes().ActiveScene().FindObject(name);
     return o && o->ActiveInHierarchy();
 }
@@ -41,7 +41,7 @@ void BotLeaving::Update() {
         if (!m_Asked || !game::GameStatics::Of(app).LocalPlayer.Get() || ScreenHolder(GetObject(), this)) return;
         return Go(Step::OpenPause);
     case Step::OpenPause:
-        if (Shown(app, kPauseScreenName)) return Go(Step::Leave);
+        if (ActiveShown(app, kPauseScreenName)) return Go(Step::Leave);
         if (m_InStep > 0.3f) m_Hands.TapObject(kPauseButtonName);
         return;
     case Step::Leave:

@@ -41,7 +41,7 @@ SceneObject& Node(Scene& scene, const std::string& name, SceneObject& parent, Ve
     return o;
 }
 
-void Label(Scene& scene, SceneObject& parent, const std::string& text, float size) {
+void PaletteLabel(Scene& scene, SceneObject& parent, const std::string& text, float size) {
     SceneObject& o = scene.CreateObject("Label", &parent);
     EnsureRectNode(o).Stretch();
     Text& t = o.AddComponent<Text>();
@@ -57,7 +57,7 @@ Button& MenuButton(Scene& scene, const std::string& name, const std::string& tex
     Image& image = AddImage(o, sprite, kButton);
     auto& button = o.AddComponent<Button>();
     button.SetTargetGraphic(&image);
-    Label(scene, o, text, 20.f);
+    PaletteLabel(scene, o, text, 20.f);
     return button;
 }
 
@@ -69,7 +69,7 @@ OnScreenButton& BuildControl(Scene& scene, SceneObject& parent, const char* butt
     AddImage(b, "UI/Button Circle", color);
     auto& button = b.AddComponent<OnScreenButton>();
     button.SetButtonName(buttonName);
-    Label(scene, b, text, 22.f);
+    PaletteLabel(scene, b, text, 22.f);
     return button;
 }
 

@@ -40,30 +40,30 @@ struct ArmorModel {
 };
 
 // Armour ids follow the armour items in database order: headgear, torso, legwear, footwear.
-constexpr Color kCloth{0.78f, 0.72f, 0.6f}, kLeather{0.45f, 0.3f, 0.18f}, kIron{0.62f, 0.64f, 0.68f};
+constexpr Color kBodyCloth{0.78f, 0.72f, 0.6f}, kLeather{0.45f, 0.3f, 0.18f}, kBodyIron{0.62f, 0.64f, 0.68f};
 const ArmorModel kArmor[] = {
-    {"Cloth Hood", {0.f, 1.74f, 0.f}, {0.34f, 0.3f, 0.34f}, kCloth},
+    {"Cloth Hood", {0.f, 1.74f, 0.f}, {0.34f, 0.3f, 0.34f}, kBodyCloth},
     {"Leather Cap", {0.f, 1.8f, 0.f}, {0.33f, 0.14f, 0.33f}, kLeather},
-    {"Iron Helmet", {0.f, 1.74f, 0.f}, {0.36f, 0.34f, 0.36f}, kIron},
-    {"Cloth Shirt", {0.f, 1.15f, 0.f}, {0.54f, 0.67f, 0.31f}, kCloth},
+    {"Iron Helmet", {0.f, 1.74f, 0.f}, {0.36f, 0.34f, 0.36f}, kBodyIron},
+    {"Cloth Shirt", {0.f, 1.15f, 0.f}, {0.54f, 0.67f, 0.31f}, kBodyCloth},
     {"Leather Jacket", {0.f, 1.15f, 0.f}, {0.56f, 0.68f, 0.33f}, kLeather},
-    {"Iron Chestplate", {0.f, 1.18f, 0.f}, {0.58f, 0.58f, 0.36f}, kIron},
-    {"Cloth Pants", {0.f, 0.5f, 0.f}, {0.5f, 0.7f, 0.26f}, kCloth},
+    {"Iron Chestplate", {0.f, 1.18f, 0.f}, {0.58f, 0.58f, 0.36f}, kBodyIron},
+    {"Cloth Pants", {0.f, 0.5f, 0.f}, {0.5f, 0.7f, 0.26f}, kBodyCloth},
     {"Leather Pants", {0.f, 0.5f, 0.f}, {0.5f, 0.7f, 0.27f}, kLeather},
-    {"Iron Greaves", {0.f, 0.45f, 0.f}, {0.52f, 0.6f, 0.28f}, kIron},
+    {"Iron Greaves", {0.f, 0.45f, 0.f}, {0.52f, 0.6f, 0.28f}, kBodyIron},
     {"Leather Boots", {0.f, 0.09f, 0.03f}, {0.48f, 0.18f, 0.3f}, kLeather},
-    {"Iron Boots", {0.f, 0.1f, 0.03f}, {0.5f, 0.2f, 0.32f}, kIron},
+    {"Iron Boots", {0.f, 0.1f, 0.03f}, {0.5f, 0.2f, 0.32f}, kBodyIron},
     {"Underwear", {0.f, 0.78f, 0.f}, {0.46f, 0.18f, 0.25f}, Color{0.85f, 0.85f, 0.9f}},
 };
 
-SceneObject& Child(SceneObject& parent, const std::string& name, const Vector3& localPosition) {
+SceneObject& BodyChild(SceneObject& parent, const std::string& name, const Vector3& localPosition) {
     SceneObject& o = parent.GetScene().CreateObject(name, &parent);
     o.GetTransform().SetLocalPosition(localPosition);
     return o;
 }
 
 SceneObject& BuildBody(SceneObject& root, game::PlayerManager& manager) {
-    SceneObject& body = Child(root, "Body", Vector3(0.f));
+    SceneObject& body = BodyChild(root, "Body", Vector3(0.f));
     // Remote copies only: the player manager switches it on.
     body.SetActive(false);
     body.AddComponent<Renderer>("Models/Player");
@@ -72,7 +72,7 @@ SceneObject& BuildBody(SceneObject& root, game::PlayerManager& manager) {
     manager.characterModel = Ref<SceneObject>(body);
 
     for (const ArmorModel& armor : kArmor) {
-        SceneObject& piece = Child(body, armor.name, armor.center);
+        SceneObject& piece = BodyChild(body, armor.name, armor.center);
         piece.GetTransform().SetLocalScale(armor.size);
         piece.AddComponent<Renderer>("Primitive/Cube",
                                      std::vector<MaterialPtr>{std::make_shared<Material>(armor.name, armor.color)});
@@ -82,12 +82,12 @@ SceneObject& BuildBody(SceneObject& root, game::PlayerManager& manager) {
     }
 
     // A flat label over the head, in the world.
-    SceneObject& label = Child(body, "Name Label", Vector3(0.f, 2.15f, 0.f));
+    SceneObject& label = BodyChild(body, "Name Label", Vector3(0.f, 2.15f, 0.f));
     Canvas& canvas = label.AddComponent<Canvas>();
     canvas.SetRenderMode(Canvas::RenderMode::WorldSpace);
     canvas.SetWorldUnitsPerCanvasUnit(0.01f);
     EnsureRectNode(label).SetSizeDelta({240.f, 40.f});
-    SceneObject& textObject = Child(label, "Text", Vector3(0.f));
+    SceneObject& textObject = BodyChild(label, "Text", Vector3(0.f));
     EnsureRectNode(textObject).Stretch();
     Text& text = textObject.AddComponent<Text>();
     text.SetFontSize(28.f);
@@ -129,7 +129,7 @@ void BuildVitals(SceneObject& root, game::PlayerManager& manager, CharacterContr
     death.m_PlayerManager = Ref<game::PlayerManager>(manager);
     death.m_AudioSource = Ref<AudioSource>(voice);
     death.m_DeathAudio = std::move(sounds.death);
-    death.m_Camera = Ref<SceneObject>(Child(root, "Death Camera", Vector3(0.f, 0.3f, 0.f)));
+    death.m_Camera = Ref<SceneObject>(BodyChild(root, "Death Camera", Vector3(0.f, 0.3f, 0.f)));
     // The dead neither move, look nor aim, and are no longer in anyone's way.
     death.m_BehavioursToDisable = {Ref<Component>(manager.characterController.Get()),
                                    Ref<Component>(manager.raycastManager.Get()),
@@ -223,14 +223,14 @@ void BuildPlayer(SceneObject& root) {
     footsteps.m_AudioSource = Ref<AudioSource>(voice);
     footsteps.m_Mask = notPlayers;
 
-    SceneObject& lookRoot = Child(root, "Look Root", Vector3(0.f, kPlayerEyeHeight, 0.f));
+    SceneObject& lookRoot = BodyChild(root, "Look Root", Vector3(0.f, kPlayerEyeHeight, 0.f));
     // The owner's only: the player manager switches it on.
     lookRoot.SetActive(false);
     auto& look = lookRoot.AddComponent<game::MouseLook>();
     look.m_LookRoot = Ref<SceneObject>(lookRoot);
     look.m_PlayerRoot = Ref<SceneObject>(root);
     manager.mouseLook = Ref<game::MouseLook>(look);
-    SceneObject& cameraRoot = Child(lookRoot, "Camera Root", Vector3(0.f));
+    SceneObject& cameraRoot = BodyChild(lookRoot, "Camera Root", Vector3(0.f));
     manager.worldCameraRoot = Ref<SceneObject>(cameraRoot);
 
     SceneObject& model = BuildBody(root, manager);

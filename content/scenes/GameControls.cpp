@@ -22,7 +22,7 @@ void AddLabel(Scene& scene, SceneObject& parent, const std::string& text, float 
 constexpr Color kDark{0.16f, 0.18f, 0.2f, 0.85f};
 constexpr Vector2 kBottomRight{1.f, 0.f};
 constexpr Vector2 kTopRight{1.f, 1.f};
-constexpr Vector2 kCentre{0.5f, 0.5f};
+constexpr Vector2 kScreenCentre{0.5f, 0.5f};
 constexpr const char* kInventoryButton = "Inventory";
 
 } // namespace
@@ -32,12 +32,12 @@ std::string ControlButtonObject(const std::string& buttonName) { return buttonNa
 std::vector<ControlButtonLook> ControlButtonLooks() {
     // Round buttons at the bottom-right corner, the inventory's bar at the top-right one.
     return {
-        {"Attack", "Attack", kBottomRight, kCentre, {-150.f, 200.f}, {150.f, 150.f}, Color{0.78f, 0.22f, 0.16f, 0.9f}},
-        {"Jump", "Jump", kBottomRight, kCentre, {-300.f, 110.f}, {110.f, 110.f}, kDark},
-        {"Interact", "Use", kBottomRight, kCentre, {-110.f, 380.f}, {100.f, 100.f}, kDark},
-        {"Run", "Run", kBottomRight, kCentre, {-330.f, 260.f}, {90.f, 90.f}, kDark},
-        {"Crouch", "Crouch", kBottomRight, kCentre, {-450.f, 190.f}, {90.f, 90.f}, kDark}, // above the hotbar
-        {"Aim", "Aim", kBottomRight, kCentre, {-250.f, 400.f}, {90.f, 90.f}, kDark},
+        {"Attack", "Attack", kBottomRight, kScreenCentre, {-150.f, 200.f}, {150.f, 150.f}, Color{0.78f, 0.22f, 0.16f, 0.9f}},
+        {"Jump", "Jump", kBottomRight, kScreenCentre, {-300.f, 110.f}, {110.f, 110.f}, kDark},
+        {"Interact", "Use", kBottomRight, kScreenCentre, {-110.f, 380.f}, {100.f, 100.f}, kDark},
+        {"Run", "Run", kBottomRight, kScreenCentre, {-330.f, 260.f}, {90.f, 90.f}, kDark},
+        {"Crouch", "Crouch", kBottomRight, kScreenCentre, {-450.f, 190.f}, {90.f, 90.f}, kDark}, // above the hotbar
+        {"Aim", "Aim", kBottomRight, kScreenCentre, {-250.f, 400.f}, {90.f, 90.f}, kDark},
         {kInventoryButton, "Inventory", kTopRight, kTopRight, {-24.f, -24.f}, {150.f, 56.f}, kDark, false},
     };
 }

@@ -40,7 +40,7 @@ RoomRequest& RequestOf(App& app) {
 
 constexpr Color kBackdrop{0.07f, 0.09f, 0.11f, 1.f};
 constexpr Color kBar{0.13f, 0.15f, 0.19f, 1.f};
-constexpr Color kEmber{0.95f, 0.55f, 0.22f, 1.f};
+constexpr Color kMenuEmber{0.95f, 0.55f, 0.22f, 1.f};
 
 // One message box: title, text and a close button.
 void BuildMessageBox(SceneObject& root) {
@@ -212,7 +212,7 @@ void BuildMenuScene(Scene& scene) {
 
     // The main panel: the menu's column of buttons at the left.
     SceneObject& mainUI = Panel(root, "MainUI", {-490.f, -30.f}, {260.f, 560.f});
-    Label(mainUI, "Title", "MENU", {0.f, 245.f}, {220.f, 40.f}, 24.f).SetColor(kEmber);
+    Label(mainUI, "Title", "MENU", {0.f, 245.f}, {220.f, 40.f}, 24.f).SetColor(kMenuEmber);
     TextButton(mainUI, "Offline", "OFFLINE ISLAND", {0.f, 160.f}, {220.f, 60.f}, call(&game::MenuManager::PlayOnline));
     TextButton(mainUI, "Settings", "SETTINGS", {0.f, 85.f}, {220.f, 60.f}, call(&game::MenuManager::Settings),
                kQuietButtonColor);
@@ -229,7 +229,7 @@ void BuildMenuScene(Scene& scene) {
 
     // The top bar: the game's name and who is playing.
     SceneObject& topPanel = Panel(root, "TopPanel", {0.f, 325.f}, {1280.f, 70.f}, kBar);
-    Label(topPanel, "Title", "EMBERWILD", {-470.f, 0.f}, {320.f, 60.f}, 34.f).SetColor(kEmber);
+    Label(topPanel, "Title", "EMBERWILD", {-470.f, 0.f}, {320.f, 60.f}, 34.f).SetColor(kMenuEmber);
     BuildMenuWallet(root, topPanel);
     topPanel.SetActive(false);
 

@@ -40,7 +40,7 @@ constexpr int kHotbarSlots = 6;
 constexpr int kLootColumns = 5;
 constexpr int kLootSlots = 20;
 
-SceneObject& Node(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position, Vector2 size) {
+SceneObject& InventoryNode(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position, Vector2 size) {
     SceneObject& o = scene.CreateObject(name, &parent);
     RectNode& node = EnsureRectNode(o);
     node.SetAnchoredPosition(position);
@@ -85,19 +85,19 @@ game::ItemContainer& Container(Scene& scene, const std::string& name, SceneObjec
                                int count, int columns, const std::vector<std::string>& categories = {}) {
     const int rows = (count + columns - 1) / columns;
     const Vector2 size{columns * kSlotStep, rows * kSlotStep};
-    SceneObject& object = Node(scene, name, parent, position, size);
+    SceneObject& object = InventoryNode(scene, name, parent, position, size);
     auto& container = object.AddComponent<game::ItemContainer>();
     container._Name = name;
     container.m_SlotTemplate = SlotTemplate();
     container.m_PreviewSize = count;
     container.m_RequiredCategories = categories;
-    SceneObject& slots = Node(scene, "Slots", object, {0.f, 0.f}, size);
+    SceneObject& slots = InventoryNode(scene, "Slots", object, {0.f, 0.f}, size);
     container.m_SlotsParent = Ref<SceneObject>(slots);
     const ObjectTemplate slotTemplate = SlotTemplate();
     for (int i = 0; i < count; ++i) {
         const int column = i % columns, row = i / columns;
         const Vector2 at{(column - (columns - 1) * 0.5f) * kSlotStep, ((rows - 1) * 0.5f - row) * kSlotStep};
-        SceneObject& slotObject = Node(scene, "Slot " + std::to_string(i), slots, at, {kSlotSize, kSlotSize});
+        SceneObject& slotObject = InventoryNode(scene, "Slot " + std::to_string(i), slots, at, {kSlotSize, kSlotSize});
         FillSlot(slotObject);
         slotObject.GetComponent<game::Slot>()->m_RequiredCategories = categories;
     }
@@ -106,26 +106,26 @@ game::ItemContainer& Container(Scene& scene, const std::string& name, SceneObjec
 
 game::Window& WindowObject(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position, Vector2 size,
                            game::Window::OpenTrigger trigger, game::ET::InventoryState state) {
-    SceneObject& object = Node(scene, name, parent, position, size);
+    SceneObject& object = InventoryNode(scene, name, parent, position, size);
     auto& window = object.AddComponent<game::Window>();
     window.m_OpenTrigger = trigger;
     window.m_StateTrigger = state;
-    SceneObject& content = Node(scene, "Content", object, {0.f, 0.f}, size);
+    SceneObject& content = InventoryNode(scene, "Content", object, {0.f, 0.f}, size);
     EnsureRectNode(content).Stretch();
     content.AddComponent<Image>().SetSprite("UI/Panel");
     return window;
 }
 
-Button& TextButton(Scene& scene, const std::string& name, const std::string& label, SceneObject& parent,
+Button& InventoryTextButton(Scene& scene, const std::string& name, const std::string& label, SceneObject& parent,
                    Vector2 position, Vector2 size) {
-    SceneObject& object = Node(scene, name, parent, position, size);
+    SceneObject& object = InventoryNode(scene, name, parent, position, size);
     auto& image = object.AddComponent<Image>();
     image.SetSprite("UI/Button");
     // Dark under its white label, like the on-screen controls.
     image.SetColor(Color(0.16f, 0.18f, 0.2f, 0.9f));
     auto& button = object.AddComponent<Button>();
     button.SetTargetGraphic(&image);
-    SceneObject& text = Node(scene, "Label", object, {0.f, 0.f}, size);
+    SceneObject& text = InventoryNode(scene, "Label", object, {0.f, 0.f}, size);
     EnsureRectNode(text).Stretch();
     auto& labelText = text.AddComponent<Text>();
     labelText.SetText(label);
@@ -179,7 +179,7 @@ game::Window& BuildStateWindow(Scene& scene, const std::string& name, SceneObjec
 
 Button& BuildTextButton(Scene& scene, const std::string& name, const std::string& label, SceneObject& parent,
                         Vector2 position, Vector2 size) {
-    return TextButton(scene, name, label, parent, position, size);
+    return InventoryTextButton(scene, name, label, parent, position, size);
 }
 
 ObjectTemplate SlotTemplate() { return ObjectTemplate{"UI/Slot", "Slot", &FillSlot}; }
@@ -244,21 +244,21 @@ InventoryScreen BuildInventoryScreen(Scene& scene, std::shared_ptr<const game::I
     screen.itemInspector = &BuildItemInspector(root);
 
     // The hotbar is always on screen (hidden only while building or dead).
-    SceneObject& hotbarPanel = Node(scene, "HotbarPanel", root, {0.f, -310.f}, {kHotbarSlots * kSlotStep, kSlotStep});
+    SceneObject& hotbarPanel = InventoryNode(scene, "HotbarPanel", root, {0.f, -310.f}, {kHotbarSlots * kSlotStep, kSlotStep});
     game::ItemContainer& hotbarContainer = Container(scene, "Hotbar", hotbarPanel, {0.f, 0.f}, kHotbarSlots, kHotbarSlots);
     screen.hotbar = &hotbarContainer.GetObject().AddComponent<game::Hotbar>();
     screen.hotbar->m_FrameSprite = kHotbarFrameSprite;
 
-    Button& closeButton = TextButton(scene, "CloseButton", "X", root, {600.f, 320.f}, {60.f, 60.f});
+    Button& closeButton = InventoryTextButton(scene, "CloseButton", "X", root, {600.f, 320.f}, {60.f, 60.f});
     closeButton.GetObject().SetActive(false);
-    Button& craftButton = TextButton(scene, "CraftButton", "Craft", root, {520.f, 320.f}, {90.f, 60.f});
+    Button& craftButton = InventoryTextButton(scene, "CraftButton", "Craft", root, {520.f, 320.f}, {90.f, 60.f});
     craftButton.GetObject().SetActive(false);
     // The on-screen controls (stick, look area, action buttons) live under this group.
-    SceneObject& controlButtons = Node(scene, "ControlButtons", root, {0.f, 0.f}, {1280.f, 720.f});
+    SceneObject& controlButtons = InventoryNode(scene, "ControlButtons", root, {0.f, 0.f}, {1280.f, 720.f});
     EnsureRectNode(controlButtons).Stretch();
     screen.crafting = BuildCraftingScreen(root, inventoryGrid, craftButton, controlButtons).gui;
 
-    SceneObject& messageList = Node(scene, "MessageList", root, {-330.f, 200.f}, {600.f, 300.f});
+    SceneObject& messageList = InventoryNode(scene, "MessageList", root, {-330.f, 200.f}, {600.f, 300.f});
     auto& layout = messageList.AddComponent<VerticalLayoutGroup>();
     layout.SetSpacing(2.f);
     screen.messages = &messageList.AddComponent<game::MessageDisplayer>();

@@ -17,7 +17,7 @@ using menu::Node;
 
 constexpr Vector2 kPanelSize{300.f, 400.f};
 constexpr Vector2 kPanelAt{420.f, 40.f};
-constexpr Color kMuted{0.72f, 0.74f, 0.78f, 1.f};
+constexpr Color kInspectorMuted{0.72f, 0.74f, 0.78f, 1.f};
 
 // A few takes of one sound, each a little different.
 game::SoundPlayer Takes(const std::string& name, const SynthVoice& voice, std::uint32_t seed, int count) {
@@ -67,7 +67,7 @@ game::ItemInspector& BuildItemInspector(SceneObject& root) {
     inspector.m_MainDescription = Ref<Text>(main);
     Text& secondary = Label(content, "Secondary Description", "", {0.f, -15.f}, {270.f, 36.f}, 15.f, TextAnchor::UpperCenter);
     secondary.SetWrap(true);
-    secondary.SetColor(kMuted);
+    secondary.SetColor(kInspectorMuted);
     inspector.m_SecondaryDescription = Ref<Text>(secondary);
     inspector.m_Magazine = Ref<Text>(Label(content, "Magazine", "", {0.f, -48.f}, {270.f, 22.f}, 15.f));
     inspector.m_ConsumeButton =

@@ -23,9 +23,9 @@ namespace {
 using namespace menu;
 
 constexpr Color kRowColor{0.17f, 0.2f, 0.24f, 1.f};
-constexpr Color kMuted{0.62f, 0.64f, 0.68f, 1.f};
+constexpr Color kLobbyMuted{0.62f, 0.64f, 0.68f, 1.f};
 constexpr Color kLock{0.95f, 0.55f, 0.22f, 1.f};
-constexpr float kListWidth = 860.f;
+constexpr float kServerListWidth = 860.f;
 
 // Calls `action` on the component while it lives.
 template <typename T>
@@ -42,7 +42,7 @@ std::function<void()> Toggle(SceneObject& object, bool active) {
 }
 
 void BuildRow(SceneObject& root) {
-    EnsureRectNode(root).SetSizeDelta({kListWidth, game::LobbyManager::kRowHeight - 2.f});
+    EnsureRectNode(root).SetSizeDelta({kServerListWidth, game::LobbyManager::kRowHeight - 2.f});
     root.AddComponent<LayoutElement>().SetPreferredHeight(game::LobbyManager::kRowHeight - 2.f);
     Image& image = AddImage(root, "UI/Button", kRowColor);
     Button& button = root.AddComponent<Button>();
@@ -55,7 +55,7 @@ void BuildRow(SceneObject& root) {
     Pin(name.GetObject(), {0.f, 0.5f}, {16.f, 0.f});
     Text& owner = Label(root, "Owner", "", {0.f, 0.f}, {220.f, 30.f}, 18.f, TextAnchor::MiddleLeft);
     owner.SetRichText(false);
-    owner.SetColor(kMuted);
+    owner.SetColor(kLobbyMuted);
     Pin(owner.GetObject(), {0.f, 0.5f}, {450.f, 0.f});
     Text& slots = Label(root, "Slots", "", {0.f, 0.f}, {80.f, 30.f}, 20.f, TextAnchor::MiddleRight);
     Pin(slots.GetObject(), {1.f, 0.5f}, {-16.f, 0.f});
@@ -155,8 +155,8 @@ Button& Tab(SceneObject& root, const std::string& name, const std::string& label
     }, type == 0 ? kButtonColor : kQuietButtonColor);
     servers = Ref<Text>(Label(root, name + " Servers", "- servers", {x, 116.f}, {200.f, 22.f}, 16.f));
     players = Ref<Text>(Label(root, name + " Players", "- players", {x, 96.f}, {200.f, 22.f}, 16.f));
-    servers->SetColor(kMuted);
-    players->SetColor(kMuted);
+    servers->SetColor(kLobbyMuted);
+    players->SetColor(kLobbyMuted);
     return tab;
 }
 
@@ -184,7 +184,7 @@ SceneObject& BuildLobbyScreens(const MenuHost& host) {
     lobby.loadingUI = Ref<SceneObject>(host.loadingOverlay);
 
     Label(root, "Title", "SERVERS", {-330.f, 240.f}, {200.f, 44.f}, 28.f, TextAnchor::MiddleLeft);
-    Label(root, "Nickname Label", "Nickname:", {40.f, 240.f}, {140.f, 40.f}, 18.f, TextAnchor::MiddleRight).SetColor(kMuted);
+    Label(root, "Nickname Label", "Nickname:", {40.f, 240.f}, {140.f, 40.f}, 18.f, TextAnchor::MiddleRight).SetColor(kLobbyMuted);
     Text& nickname = Label(root, "Nickname", "", {190.f, 240.f}, {150.f, 40.f}, 20.f, TextAnchor::MiddleLeft);
     nickname.SetRichText(false);
     lobby.nicknameText = Ref<Text>(nickname);
@@ -196,10 +196,10 @@ SceneObject& BuildLobbyScreens(const MenuHost& host) {
                kQuietButtonColor);
 
     // The list: rows in a masked, scrolling view.
-    SceneObject& view = Node(root, "Servers View", {0.f, -90.f}, {kListWidth, 260.f});
+    SceneObject& view = Node(root, "Servers View", {0.f, -90.f}, {kServerListWidth, 260.f});
     AddImage(view, "UI/Panel", Color{0.06f, 0.07f, 0.09f, 0.9f});
     view.AddComponent<RectMask>();
-    SceneObject& rows = Pin(Node(view, kServerRowsName, {0.f, 0.f}, {kListWidth, 0.f}), {0.5f, 1.f}, {0.f, 0.f});
+    SceneObject& rows = Pin(Node(view, kServerRowsName, {0.f, 0.f}, {kServerListWidth, 0.f}), {0.5f, 1.f}, {0.f, 0.f});
     auto& layout = rows.AddComponent<VerticalLayoutGroup>();
     layout.SetSpacing(2.f);
     layout.SetControlChildWidth(true);

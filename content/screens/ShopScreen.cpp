@@ -26,11 +26,11 @@ namespace {
 using namespace menu;
 
 constexpr Color kGold{1.f, 0.8f, 0.2f, 1.f};
-constexpr Color kEmber{0.95f, 0.55f, 0.22f, 1.f};
+constexpr Color kShopEmber{0.95f, 0.55f, 0.22f, 1.f};
 constexpr Color kOfferColor{0.2f, 0.22f, 0.26f, 0.95f};
 constexpr Color kControlColor{0.16f, 0.18f, 0.2f, 0.85f};
 constexpr Color kWindowColor{0.10f, 0.12f, 0.15f, 1.f};
-constexpr Vector2 kWindowSize{940.f, 540.f};
+constexpr Vector2 kShopWindowSize{940.f, 540.f};
 constexpr Vector2 kOfferSize{640.f, 64.f};
 constexpr Vector2 kCategorySize{200.f, 56.f};
 constexpr float kCategoryStep = 66.f;
@@ -84,7 +84,7 @@ void BuildOffer(SceneObject& root) {
     slot.m_PriceHolder = Ref<Text>(CoinLabel(root, "Price", {1.f, 0.5f}, {-16.f, 0.f}, 22.f));
 }
 
-void BuildMessageBox(SceneObject& root) {
+void BuildShopMessageBox(SceneObject& root) {
     EnsureRectNode(root).SetSizeDelta({480.f, 220.f});
     AddImage(root, "UI/Panel", kPanelColor);
     auto& box = root.AddComponent<game::MessageTemplate>();
@@ -120,7 +120,7 @@ game::PurchasesMenu& BuildCategories(SceneObject& content) {
     menu.m_FirstSelected = Ref<game::CategoryButton>(made.front());
     menu.m_SelectionHighlight = ObjectTemplate{"UI/Shop Highlight", "Highlight", [](SceneObject& root) {
                                                    EnsureRectNode(root).SetSizeDelta(kCategorySize + Vector2(10.f));
-                                                   AddImage(root, "UI/Round Panel", kEmber, false);
+                                                   AddImage(root, "UI/Round Panel", kShopEmber, false);
                                                }};
     return menu;
 }
@@ -141,14 +141,14 @@ game::PurchasesManager& BuildShopScreen(const InventoryScreen& screen, std::shar
     };
 
     // Between the buttons along the top and the hotbar.
-    SceneObject& windowObject = Node(root, kShopWindowName, {0.f, -5.f}, kWindowSize);
+    SceneObject& windowObject = Node(root, kShopWindowName, {0.f, -5.f}, kShopWindowSize);
     auto& window = windowObject.AddComponent<game::Window>();
     window.m_OpenTrigger = game::Window::OpenTrigger::Manual;
     SceneObject& content = FullNode(windowObject, "Content");
     AddImage(content, "UI/Panel", kWindowColor);
     Text& title = Label(content, "Title", "SHOP", {0.f, 0.f}, {300.f, 44.f}, 30.f, TextAnchor::MiddleLeft);
     Pin(title.GetObject(), {0.f, 1.f}, {28.f, -14.f});
-    title.SetColor(kEmber);
+    title.SetColor(kShopEmber);
 
     // The wallet stays awake with the shop, so the balance is read at the start of the game
     // whether or not the window was ever opened.
@@ -206,7 +206,7 @@ game::PurchasesManager& BuildShopScreen(const InventoryScreen& screen, std::shar
     AddImage(stack, "", Color{0.f, 0.f, 0.f, 0.45f});
     stack.SetActive(false);
     boxes.messageRect = Ref<SceneObject>(stack);
-    boxes.messageTemplate = ObjectTemplate{"UI/Shop Message", "MessageBox", BuildMessageBox};
+    boxes.messageTemplate = ObjectTemplate{"UI/Shop Message", "MessageBox", BuildShopMessageBox};
 
     // Beside the close button while the shop is open: straight on to the inventory.
     Button& toInventory = TextButton(root, kShopInventoryButtonName, "Inventory", {510.f, 320.f}, {110.f, 60.f}, {},

@@ -16,12 +16,12 @@ namespace {
 
 using game::ET;
 
-const Vector2 kWindowAt{420.f, 40.f};
-const Vector2 kWindowSize{360.f, 420.f};
+const Vector2 kStationWindowAt{420.f, 40.f};
+const Vector2 kStationWindowSize{360.f, 420.f};
 // Dark on the light panels.
 const Color kInk{0.12f, 0.12f, 0.13f, 1.f};
 
-SceneObject& Node(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position, Vector2 size) {
+SceneObject& StationNode(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position, Vector2 size) {
     SceneObject& o = scene.CreateObject(name, &parent);
     RectNode& node = EnsureRectNode(o);
     node.SetAnchoredPosition(position);
@@ -29,9 +29,9 @@ SceneObject& Node(Scene& scene, const std::string& name, SceneObject& parent, Ve
     return o;
 }
 
-Text& Label(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position, Vector2 size,
+Text& StationLabel(Scene& scene, const std::string& name, SceneObject& parent, Vector2 position, Vector2 size,
             const std::string& text, float fontSize) {
-    auto& label = Node(scene, name, parent, position, size).AddComponent<Text>();
+    auto& label = StationNode(scene, name, parent, position, size).AddComponent<Text>();
     label.SetText(text);
     label.SetFontSize(fontSize);
     label.SetAlignment(TextAnchor::MiddleCenter);
@@ -42,11 +42,11 @@ Text& Label(Scene& scene, const std::string& name, SceneObject& parent, Vector2 
 
 // A bar on a dark track, filled from the left.
 Image& ProgressBar(Scene& scene, SceneObject& parent, Vector2 position, Vector2 size) {
-    SceneObject& track = Node(scene, "Progress", parent, position, size);
+    SceneObject& track = StationNode(scene, "Progress", parent, position, size);
     auto& back = track.AddComponent<Image>();
     back.SetColor(Color(0.1f, 0.1f, 0.1f, 0.8f));
     back.SetRaycastTarget(false);
-    SceneObject& fill = Node(scene, "Fill", track, {0.f, 0.f}, size);
+    SceneObject& fill = StationNode(scene, "Fill", track, {0.f, 0.f}, size);
     EnsureRectNode(fill).Stretch();
     auto& bar = fill.AddComponent<Image>();
     bar.SetSprite("UI/DurabilityBar");
@@ -60,17 +60,17 @@ Image& ProgressBar(Scene& scene, SceneObject& parent, Vector2 position, Vector2 
 
 void SmeltingWindow(Scene& scene, SceneObject& root, const std::string& title, game::SmeltingStationType type,
                     ET::InventoryState state) {
-    game::Window& window = BuildStateWindow(scene, title + "Window", root, kWindowAt, kWindowSize, state);
+    game::Window& window = BuildStateWindow(scene, title + "Window", root, kStationWindowAt, kStationWindowSize, state);
     SceneObject& content = *window.Content();
-    Label(scene, "Title", content, {0.f, 180.f}, {320.f, 30.f}, title, 20.f);
+    StationLabel(scene, "Title", content, {0.f, 180.f}, {320.f, 30.f}, title, 20.f);
     BuildSlotContainer(scene, "Input", content, {-110.f, 110.f}, 1, 1).m_Window = Ref<ew::Window>(window);
     BuildSlotContainer(scene, "Fuel", content, {-110.f, -30.f}, 1, 1).m_Window = Ref<ew::Window>(window);
-    Label(scene, "Input Label", content, {-110.f, 155.f}, {100.f, 20.f}, "Input", 14.f);
-    Label(scene, "Fuel Label", content, {-110.f, -75.f}, {100.f, 20.f}, "Fuel", 14.f);
+    StationLabel(scene, "Input Label", content, {-110.f, 155.f}, {100.f, 20.f}, "Input", 14.f);
+    StationLabel(scene, "Fuel Label", content, {-110.f, -75.f}, {100.f, 20.f}, "Fuel", 14.f);
     game::ItemContainer& output = BuildSlotContainer(scene, "Output", content, {60.f, -110.f}, 6, 3);
     output.m_Window = Ref<ew::Window>(window);
 
-    SceneObject& flames = Node(scene, "Flames", content, {-110.f, 40.f}, {40.f, 40.f});
+    SceneObject& flames = StationNode(scene, "Flames", content, {-110.f, 40.f}, {40.f, 40.f});
     auto& flamesImage = flames.AddComponent<Image>();
     flamesImage.SetSprite("UI/Flames");
     flamesImage.SetColor(Color(1.f, 0.5f, 0.1f, 1.f));
@@ -86,15 +86,15 @@ void SmeltingWindow(Scene& scene, SceneObject& root, const std::string& title, g
 }
 
 void AnvilWindow(Scene& scene, SceneObject& root) {
-    game::Window& window = BuildStateWindow(scene, "AnvilWindow", root, kWindowAt, kWindowSize, ET::InventoryState::Anvil);
+    game::Window& window = BuildStateWindow(scene, "AnvilWindow", root, kStationWindowAt, kStationWindowSize, ET::InventoryState::Anvil);
     SceneObject& content = *window.Content();
-    Label(scene, "Title", content, {0.f, 180.f}, {320.f, 30.f}, "Anvil", 20.f);
+    StationLabel(scene, "Title", content, {0.f, 180.f}, {320.f, 30.f}, "Anvil", 20.f);
     game::ItemContainer& input = BuildSlotContainer(scene, "Input", content, {-110.f, 110.f}, 1, 1);
     input.m_Window = Ref<ew::Window>(window);
     BuildSlotContainer(scene, "Result", content, {110.f, 110.f}, 1, 1).m_Window = Ref<ew::Window>(window);
-    Label(scene, "Input Label", content, {-110.f, 155.f}, {100.f, 20.f}, "Damaged", 14.f);
-    Label(scene, "Result Label", content, {110.f, 155.f}, {100.f, 20.f}, "Repaired", 14.f);
-    Text& required = Label(scene, "RequiredItems", content, {0.f, -20.f}, {320.f, 160.f}, "", 16.f);
+    StationLabel(scene, "Input Label", content, {-110.f, 155.f}, {100.f, 20.f}, "Damaged", 14.f);
+    StationLabel(scene, "Result Label", content, {110.f, 155.f}, {100.f, 20.f}, "Repaired", 14.f);
+    Text& required = StationLabel(scene, "RequiredItems", content, {0.f, -20.f}, {320.f, 160.f}, "", 16.f);
     required.SetAlignment(TextAnchor::UpperLeft);
     required.SetWrap(true);
 

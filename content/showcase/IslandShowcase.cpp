@@ -7,6 +7,7 @@
 #include "engine/core/Core.h"
 #include "engine/input/Input.h"
 #include "engine/input/OnScreenControls.h"
+#include "engine/math/MathUtil.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshLibrary.h"
@@ -22,8 +23,6 @@
 
 namespace ew::content {
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 float Hash01(uint32_t x, uint32_t salt) {
     uint32_t h = x * 0x9E3779B1u ^ salt * 0x85EBCA77u;
@@ -84,7 +83,7 @@ SceneObject& Place(Scene& scene, const std::string& name, const std::string& mes
     return o;
 }
 
-Text& AddLabel(Scene& scene, SceneObject& parent, const std::string& text, float size, TextAnchor anchor = TextAnchor::MiddleCenter) {
+Text& ShowcaseLabel(Scene& scene, SceneObject& parent, const std::string& text, float size, TextAnchor anchor = TextAnchor::MiddleCenter) {
     SceneObject& o = scene.CreateObject(parent.Name() + " Label", &parent);
     RectNode& n = EnsureRectNode(o);
     n.Stretch();
@@ -228,7 +227,7 @@ void BuildHud(Scene& scene, ShowcaseHud& hud) {
         image.SetFillMethod(Image::FillMethod::Horizontal);
         image.SetFillAmount(bars2[i].value);
         *bars2[i].slot = Ref<Image>(&image);
-        Text& label = AddLabel(scene, row, bars2[i].name, 17.f, TextAnchor::MiddleLeft);
+        Text& label = ShowcaseLabel(scene, row, bars2[i].name, 17.f, TextAnchor::MiddleLeft);
         label.SetColor(Color{0.95f, 0.95f, 0.92f, 1.f});
     }
 
@@ -256,7 +255,7 @@ void BuildHud(Scene& scene, ShowcaseHud& hud) {
     SceneObject& content = scene.CreateObject("Content", &helpObject);
     PlaceRect(content, {0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
     AddImage(content, "UI/Round Panel", Color{0.05f, 0.06f, 0.07f, 0.7f}, false);
-    Text& help = AddLabel(scene, content,
+    Text& help = ShowcaseLabel(scene, content,
                           "<b>W A S D</b> move    <b>click</b> the view to look    <b>Space</b> jump\n"
                           "<b>Shift</b> run    <b>C</b> crouch    <color=#FFD27F><b>Esc</b></color> hides this",
                           17.f);

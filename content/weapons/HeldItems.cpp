@@ -33,7 +33,7 @@ using game::ToolPurpose;
 enum class Kind { Plain, Melee, Tool, Bow, Spear, Gun };
 
 // One part of a held model: a primitive mesh in the item's own axes (z along the handle's point).
-struct Part {
+struct HeldPart {
     const char* mesh;
     Vector3 center;
     Vector3 size;
@@ -43,7 +43,7 @@ struct Part {
 struct HeldKind {
     const char* item;
     Kind kind;
-    std::vector<Part> look;
+    std::vector<HeldPart> look;
     std::vector<ToolPurpose> purposes = {};
     game::SoundType sound = game::SoundType::Hit;
     float damage = 15.f;       // per hit, per ray, or of a projectile
@@ -54,14 +54,14 @@ struct HeldKind {
 };
 
 constexpr Color kWood{0.5f, 0.34f, 0.18f}, kDarkWood{0.35f, 0.22f, 0.12f}, kStone{0.55f, 0.55f, 0.52f},
-    kIron{0.62f, 0.64f, 0.68f}, kBone{0.88f, 0.85f, 0.75f}, kSteel{0.3f, 0.31f, 0.34f}, kFlame{1.f, 0.6f, 0.15f, 2.f};
+    kHeldIron{0.62f, 0.64f, 0.68f}, kBone{0.88f, 0.85f, 0.75f}, kSteel{0.3f, 0.31f, 0.34f}, kHeldFlame{1.f, 0.6f, 0.15f, 2.f};
 
-const Part kHandle{"Primitive/Cylinder", {0.f, 0.f, 0.f}, {0.035f, 0.25f, 0.035f}, kWood};
+const HeldPart kHandle{"Primitive/Cylinder", {0.f, 0.f, 0.f}, {0.035f, 0.25f, 0.035f}, kWood};
 
 // Every tool and weapon of the item database; the position in this list is the weapon id.
 std::vector<HeldKind> Kinds() {
     return {
-        {"Torch", Kind::Plain, {kHandle, {"Primitive/Sphere", {0.f, 0.26f, 0.f}, {0.09f, 0.12f, 0.09f}, kFlame}}},
+        {"Torch", Kind::Plain, {kHandle, {"Primitive/Sphere", {0.f, 0.26f, 0.f}, {0.09f, 0.12f, 0.09f}, kHeldFlame}}},
         {"Wooden Club", Kind::Melee,
          {{"Primitive/Cylinder", {0.f, 0.05f, 0.f}, {0.06f, 0.3f, 0.06f}, kDarkWood}}, {}, game::SoundType::Hit, 18.f},
         {"Stone Pickaxe", Kind::Tool,
@@ -71,10 +71,10 @@ std::vector<HeldKind> Kinds() {
          {kHandle, {"Primitive/Cube", {0.06f, 0.22f, 0.f}, {0.12f, 0.1f, 0.03f}, kStone}}, {ToolPurpose::CutWood},
          game::SoundType::Chop, 15.f},
         {"Iron Axe", Kind::Tool,
-         {kHandle, {"Primitive/Cube", {0.07f, 0.22f, 0.f}, {0.14f, 0.12f, 0.02f}, kIron}}, {ToolPurpose::CutWood},
+         {kHandle, {"Primitive/Cube", {0.07f, 0.22f, 0.f}, {0.14f, 0.12f, 0.02f}, kHeldIron}}, {ToolPurpose::CutWood},
          game::SoundType::Chop, 22.f, 0.75f},
         {"Iron Pickaxe", Kind::Tool,
-         {kHandle, {"Primitive/Cube", {0.f, 0.24f, 0.f}, {0.34f, 0.04f, 0.04f}, kIron}}, {ToolPurpose::BreakRocks},
+         {kHandle, {"Primitive/Cube", {0.f, 0.24f, 0.f}, {0.34f, 0.04f, 0.04f}, kHeldIron}}, {ToolPurpose::BreakRocks},
          game::SoundType::Hit, 20.f, 0.75f},
         {"Bone Knife", Kind::Melee,
          {{"Primitive/Cube", {0.f, -0.05f, 0.f}, {0.03f, 0.1f, 0.03f}, kDarkWood},
@@ -82,7 +82,7 @@ std::vector<HeldKind> Kinds() {
          {}, game::SoundType::Hit, 12.f, 0.5f},
         {"Machete", Kind::Melee,
          {{"Primitive/Cube", {0.f, -0.06f, 0.f}, {0.03f, 0.12f, 0.03f}, kDarkWood},
-          {"Primitive/Cube", {0.f, 0.17f, 0.f}, {0.045f, 0.36f, 0.006f}, kIron}},
+          {"Primitive/Cube", {0.f, 0.17f, 0.f}, {0.045f, 0.36f, 0.006f}, kHeldIron}},
          {}, game::SoundType::Chop, 25.f, 0.7f},
         {"Wooden Bow", Kind::Bow, {{"Primitive/Cube", {0.f, 0.f, 0.f}, {0.03f, 0.7f, 0.03f}, kWood}}, {},
          game::SoundType::Hit, 70.f, 1.f, 0.5f, kArrowTemplate, 50.f},
@@ -105,15 +105,15 @@ std::vector<HeldKind> Kinds() {
     };
 }
 
-SceneObject& Child(SceneObject& parent, const std::string& name, const Vector3& localPosition) {
+SceneObject& HeldChild(SceneObject& parent, const std::string& name, const Vector3& localPosition) {
     SceneObject& o = parent.GetScene().CreateObject(name, &parent);
     o.GetTransform().SetLocalPosition(localPosition);
     return o;
 }
 
-void AddLook(SceneObject& model, const std::vector<Part>& parts) {
-    for (const Part& part : parts) {
-        SceneObject& piece = Child(model, "Part", part.center);
+void AddLook(SceneObject& model, const std::vector<HeldPart>& parts) {
+    for (const HeldPart& part : parts) {
+        SceneObject& piece = HeldChild(model, "Part", part.center);
         piece.GetTransform().SetLocalScale(part.size);
         piece.AddComponent<Renderer>(part.mesh, std::vector<MaterialPtr>{std::make_shared<Material>("Held", part.color)});
     }
@@ -209,7 +209,7 @@ void ConfigureFirstPerson(SceneObject& object, const HeldKind& kind, int weaponI
         gun.m_RayImpact.m_MaxDamage = kind.damage;
         gun.m_FireAudio = sounds.gunshot;
         gun.m_WeaponManager = Ref<game::WeaponManager>(weapons);
-        SceneObject& flash = Child(object, "Muzzle Flash", Vector3(0.28f, -0.25f, 0.9f));
+        SceneObject& flash = HeldChild(object, "Muzzle Flash", Vector3(0.28f, -0.25f, 0.9f));
         gun.m_MuzzleFlash = Ref<ParticleEffect>(flash.AddComponent<ParticleEffect>(0.08f));
         gun.m_TracerOffset = Vector3(0.28f, -0.25f, 0.9f);
         fp = &gun;
@@ -223,7 +223,7 @@ void ConfigureFirstPerson(SceneObject& object, const HeldKind& kind, int weaponI
 
     // Held low on the right, clear of the buttons, leaning away; aimed guns come to the middle.
     const Vector3 rest(0.2f, -0.22f, 0.6f);
-    SceneObject& model = Child(object, "Model", rest);
+    SceneObject& model = HeldChild(object, "Model", rest);
     AddLook(model, kind.look);
     auto& pose = object.AddComponent<HeldItemPose>();
     pose.m_Object = Ref<game::FPObject>(fp);
@@ -239,12 +239,12 @@ void ConfigureFirstPerson(SceneObject& object, const HeldKind& kind, int weaponI
 
 void AddThirdPerson(SceneObject& hand, const HeldKind& kind, game::WeaponManager& weapons, const WeaponSounds& sounds,
                     AudioSource& voice) {
-    SceneObject& model = Child(hand, kind.item, Vector3(0.f));
+    SceneObject& model = HeldChild(hand, kind.item, Vector3(0.f));
     AddLook(model, kind.look);
     game::WeaponBase* weapon = nullptr;
     if (kind.kind == Kind::Bow) {
         auto& bow = model.AddComponent<game::WeaponBow>();
-        SceneObject& arrow = Child(model, "Arrow", Vector3(0.f, 0.f, 0.2f));
+        SceneObject& arrow = HeldChild(model, "Arrow", Vector3(0.f, 0.f, 0.2f));
         arrow.GetTransform().SetLocalScale(Vector3(0.015f, 0.015f, 0.6f));
         arrow.AddComponent<Renderer>("Primitive/Cube", std::vector<MaterialPtr>{std::make_shared<Material>("Arrow", kWood)});
         bow.arrow = Ref<SceneObject>(arrow);
@@ -259,7 +259,7 @@ void AddThirdPerson(SceneObject& hand, const HeldKind& kind, game::WeaponManager
         weapon = &model.AddComponent<game::WeaponBase>();
         weapon->m_FireAudio = kind.kind == Kind::Gun ? sounds.gunshot : sounds.swing;
         if (kind.kind == Kind::Gun) {
-            SceneObject& flash = Child(model, "Muzzle Flash", Vector3(0.f, 0.f, 0.5f));
+            SceneObject& flash = HeldChild(model, "Muzzle Flash", Vector3(0.f, 0.f, 0.5f));
             weapon->m_MuzzleFlash = Ref<ParticleEffect>(flash.AddComponent<ParticleEffect>(0.08f));
         }
     }
@@ -304,9 +304,9 @@ void BuildProjectile(SceneObject& root, const ProjectileKind& kind) {
     flight.m_HitAudio = sounds.thud;
     flight.m_TwangAudio = sounds.release;
     view.AddObserved(flight);
-    SceneObject& pivot = Child(root, "Pivot", Vector3(0.f));
-    SceneObject& model = Child(pivot, "Model", Vector3(0.f));
-    SceneObject& shaft = Child(model, "Shaft", Vector3(0.f, 0.f, -length * 0.5f));
+    SceneObject& pivot = HeldChild(root, "Pivot", Vector3(0.f));
+    SceneObject& model = HeldChild(pivot, "Model", Vector3(0.f));
+    SceneObject& shaft = HeldChild(model, "Shaft", Vector3(0.f, 0.f, -length * 0.5f));
     shaft.GetTransform().SetLocalScale(Vector3(0.02f, 0.02f, length));
     shaft.AddComponent<Renderer>("Primitive/Cube", std::vector<MaterialPtr>{std::make_shared<Material>("Shaft", kind.color)});
     flight.m_Pivot = Ref<SceneObject>(pivot);
@@ -329,12 +329,12 @@ void BuildHeldItems(SceneObject& root, SceneObject& cameraRoot, SceneObject& bod
     AudioSource* voice = root.GetComponent<AudioSource>();
     if (!voice) voice = &root.AddComponent<AudioSource>();
 
-    SceneObject& held = Child(cameraRoot, "Held Items", Vector3(0.f));
-    SceneObject& hand = Child(body, "Hand Weapons", Vector3(0.3f, 1.05f, 0.3f));
+    SceneObject& held = HeldChild(cameraRoot, "Held Items", Vector3(0.f));
+    SceneObject& hand = HeldChild(body, "Hand Weapons", Vector3(0.3f, 1.05f, 0.3f));
     hand.GetTransform().SetLocalRotation(Euler(80.f, 0.f, 0.f));
     const std::vector<HeldKind> kinds = Kinds();
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-        SceneObject& object = Child(held, kinds[i].item, Vector3(0.f));
+        SceneObject& object = HeldChild(held, kinds[i].item, Vector3(0.f));
         ConfigureFirstPerson(object, kinds[i], static_cast<int>(i), sounds, weapons);
         AddThirdPerson(hand, kinds[i], weapons, sounds, *voice);
     }

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/math/MathUtil.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSettings.h"
@@ -58,7 +59,6 @@ constexpr Color kMoonlight{0.60f, 0.70f, 1.f};
 
 constexpr int kSampleRate = 22050;
 constexpr float kLoopSeconds = 6.f;
-constexpr float kPi = 3.14159265358979f;
 
 // A small seeded generator, so every device makes the same sounds.
 class Noise {

@@ -33,11 +33,11 @@ namespace ew::content {
 namespace {
 
 constexpr const char* kTreesFolder = "Trees/";
-constexpr Color kPlank{0.62f, 0.45f, 0.28f};
+constexpr Color kObjectPlank{0.62f, 0.45f, 0.28f};
 constexpr Color kLog{0.45f, 0.31f, 0.19f};
 constexpr Color kIronGrey{0.22f, 0.23f, 0.25f};
 
-SceneObject& Child(SceneObject& parent, const std::string& name, const Vector3& localPosition = Vector3(0.f)) {
+SceneObject& ObjectChild(SceneObject& parent, const std::string& name, const Vector3& localPosition = Vector3(0.f)) {
     SceneObject& o = parent.GetScene().CreateObject(name, &parent);
     o.GetTransform().SetLocalPosition(localPosition);
     return o;
@@ -45,7 +45,7 @@ SceneObject& Child(SceneObject& parent, const std::string& name, const Vector3& 
 
 Renderer& Model(SceneObject& parent, const std::string& mesh, const Vector3& at, const Vector3& scale, const Color& color,
                 const Vector3& euler = Vector3(0.f)) {
-    SceneObject& model = Child(parent, "Model", at);
+    SceneObject& model = ObjectChild(parent, "Model", at);
     model.GetTransform().SetLocalRotation(Euler(euler));
     model.GetTransform().SetLocalScale(scale);
     return model.AddComponent<Renderer>(mesh, std::vector<MaterialPtr>{std::make_shared<Material>(parent.Name(), color)});
@@ -84,7 +84,7 @@ void BuildItemPickup(SceneObject& root) {
     Box(root, Vector3(0.f, 0.15f, 0.f), Vector3(0.4f, 0.3f, 0.3f));
     root.AddComponent<game::ItemPickup>().m_PickupMethod = game::ItemPickup::PickupMethod::OnInteract;
     view.AddObserved(root.AddComponent<game::PropsManager>());
-    SceneObject& model = Child(root, "Model");
+    SceneObject& model = ObjectChild(root, "Model");
     model.AddComponent<Renderer>("Models/Pickup");
 }
 
@@ -145,7 +145,7 @@ void BuildRocks(Scene& scene, const IslandMap& map) {
         SceneObject& rock = scene.CreateObject("Rock", &rocks);
         rock.GetTransform().SetPosition(r.position);
         rock.GetTransform().SetRotation(Euler(0.f, r.yaw, 0.f));
-        SceneObject& stone = Child(rock, "Stone");
+        SceneObject& stone = ObjectChild(rock, "Stone");
         auto& mineable = stone.AddComponent<game::MineableStone>();
         mineable.m_RequiredToolPurpose = game::ToolPurpose::BreakRocks;
         mineable.m_Resistance = 0.5f;
@@ -157,7 +157,7 @@ void BuildRocks(Scene& scene, const IslandMap& map) {
         const Vector3 size = IslandRockSize(r.scale);
         Box(stone, Vector3(0.f, size.y * 0.5f - 0.3f, 0.f), size);
         stone.AddComponent<game::SurfaceIdentity>().m_Texture = "Rock";
-        SceneObject& model = Child(stone, "Model", Vector3(0.f, -0.2f * r.scale, 0.f));
+        SceneObject& model = ObjectChild(stone, "Model", Vector3(0.f, -0.2f * r.scale, 0.f));
         model.GetTransform().SetLocalScale(Vector3(1.4f, 1.1f, 1.2f) * r.scale);
         model.AddComponent<Renderer>("Models/Rock");
     }
@@ -196,7 +196,7 @@ void BuildLamp(Scene& scene, SceneObject& parent, const Vector3& at, std::int32_
     source.SetSpatial(true);
     source.SetMinDistance(2.f);
     Model(post, "Primitive/Cylinder", Vector3(0.f, 1.4f, 0.f), Vector3(0.12f, 1.4f, 0.12f), kIronGrey);
-    SceneObject& lantern = Child(post, "Lantern", Vector3(0.f, 2.9f, 0.f));
+    SceneObject& lantern = ObjectChild(post, "Lantern", Vector3(0.f, 2.9f, 0.f));
     lantern.GetTransform().SetLocalScale(Vector3(0.3f));
     lantern.AddComponent<Renderer>("Primitive/Sphere",
                                    std::vector<MaterialPtr>{std::make_shared<Material>("Lantern", Color::white)});
@@ -224,7 +224,7 @@ void BuildProp(Scene& scene, SceneObject& parent, const Vector3& at, float yaw, 
     body.SetMass(12.f);
     Box(crate, Vector3(0.f, 0.35f, 0.f), Vector3(0.7f));
     crate.AddComponent<game::SurfaceIdentity>().m_Texture = "Wood";
-    Model(crate, "Primitive/Cube", Vector3(0.f, 0.35f, 0.f), Vector3(0.7f), kPlank);
+    Model(crate, "Primitive/Cube", Vector3(0.f, 0.35f, 0.f), Vector3(0.7f), kObjectPlank);
     view.AddObserved(crate.AddComponent<game::PropsManager>());
 }
 
@@ -264,11 +264,11 @@ void BuildWorldObjects(Scene& scene, const IslandMap& map, SceneObject& terrain)
 
 void BuildDoorLeaf(SceneObject& piece) {
     // The doorway is 1.2 m wide and 2.2 m high; the leaf hangs on its left jamb and opens inward.
-    SceneObject& hinge = Child(piece, "Door Hinge", Vector3(-0.58f, 0.f, 0.f));
+    SceneObject& hinge = ObjectChild(piece, "Door Hinge", Vector3(-0.58f, 0.f, 0.f));
     hinge.SetLayer(kBuildingLayer);
     auto& box = Box(hinge, Vector3(0.575f, 1.1f, 0.f), Vector3(1.15f, 2.2f, 0.06f));
     hinge.AddComponent<game::SurfaceIdentity>().m_Texture = "Wood";
-    Renderer& leaf = Model(hinge, "Primitive/Cube", Vector3(0.575f, 1.1f, 0.f), Vector3(1.15f, 2.2f, 0.06f), kPlank);
+    Renderer& leaf = Model(hinge, "Primitive/Cube", Vector3(0.575f, 1.1f, 0.f), Vector3(1.15f, 2.2f, 0.06f), kObjectPlank);
     leaf.GetObject().SetLayer(kBuildingLayer);
     auto& door = hinge.AddComponent<game::Door>();
     door.m_Model = Ref<SceneObject>(hinge);

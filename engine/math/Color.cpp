@@ -57,7 +57,7 @@ constexpr std::array<NamedColor, 23> kNamedColors{{
     {"teal", 0x008080},      {"white", 0xFFFFFF},  {"yellow", 0xFFFF00},
 }};
 
-bool EqualsIgnoreCase(std::string_view x, std::string_view y) {
+bool SameNameIgnoringCase(std::string_view x, std::string_view y) {
     if (x.size() != y.size()) return false;
     for (size_t i = 0; i < x.size(); ++i) {
         char c = x[i];
@@ -98,7 +98,7 @@ bool ParseHtmlColor(std::string_view text, Color& out) {
         return true;
     }
     for (const NamedColor& named : kNamedColors) {
-        if (EqualsIgnoreCase(text, named.name)) {
+        if (SameNameIgnoringCase(text, named.name)) {
             out = {static_cast<float>((named.rgb >> 16) & 255) / 255.f,
                    static_cast<float>((named.rgb >> 8) & 255) / 255.f,
                    static_cast<float>(named.rgb & 255) / 255.f, 1.f};

@@ -14,7 +14,7 @@ namespace {
 constexpr int kMaxSlides = 4;
 constexpr float kTiny = 1e-5f;
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool ControllerFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 } // namespace
 
 struct CharacterController::Contact {
@@ -169,7 +169,7 @@ CharacterController::MoveResult CharacterController::Sweep(const Vector3& startC
 }
 
 unsigned CharacterController::Move(const Vector3& displacement) {
-    if (!World() || !Finite(displacement)) return kCollisionNone;
+    if (!World() || !ControllerFinite(displacement)) return kCollisionNone;
     Transform& t = GetTransform();
     const Vector3 startPosition = t.Position();
     if (glm::length(displacement) < std::max(m_MinMoveDistance, kTiny)) {

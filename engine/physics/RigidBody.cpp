@@ -13,7 +13,7 @@ using detail::FromBt;
 using detail::ToBt;
 
 namespace {
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool BodyFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 } // namespace
 
 RigidBody::~RigidBody() {
@@ -64,7 +64,7 @@ void RigidBody::SetConstraints(unsigned freezeFlags) {
 Vector3 RigidBody::Velocity() const { return m_Entry ? FromBt(m_Entry->Rigid()->getLinearVelocity()) : Vector3(0.f); }
 
 void RigidBody::SetVelocity(const Vector3& velocity) {
-    if (!m_Entry || m_Kinematic || !Finite(velocity)) return;
+    if (!m_Entry || m_Kinematic || !BodyFinite(velocity)) return;
     m_Entry->Rigid()->setLinearVelocity(ToBt(velocity) * m_Entry->Rigid()->getLinearFactor());
     m_Entry->Rigid()->activate(true);
 }
@@ -74,7 +74,7 @@ Vector3 RigidBody::AngularVelocity() const {
 }
 
 void RigidBody::SetAngularVelocity(const Vector3& radiansPerSecond) {
-    if (!m_Entry || m_Kinematic || !Finite(radiansPerSecond)) return;
+    if (!m_Entry || m_Kinematic || !BodyFinite(radiansPerSecond)) return;
     m_Entry->Rigid()->setAngularVelocity(ToBt(radiansPerSecond) * m_Entry->Rigid()->getAngularFactor());
     m_Entry->Rigid()->activate(true);
 }
@@ -86,7 +86,7 @@ Vector3 RigidBody::PointVelocity(const Vector3& worldPoint) const {
 }
 
 void RigidBody::AddForce(const Vector3& force, ForceMode mode) {
-    if (!m_Entry || m_Kinematic || !Finite(force)) return;
+    if (!m_Entry || m_Kinematic || !BodyFinite(force)) return;
     btRigidBody* b = m_Entry->Rigid();
     btVector3 f = ToBt(force);
     switch (mode) {
@@ -99,7 +99,7 @@ void RigidBody::AddForce(const Vector3& force, ForceMode mode) {
 }
 
 void RigidBody::AddForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode) {
-    if (!m_Entry || m_Kinematic || !Finite(force) || !Finite(worldPoint)) return;
+    if (!m_Entry || m_Kinematic || !BodyFinite(force) || !BodyFinite(worldPoint)) return;
     btRigidBody* b = m_Entry->Rigid();
     btVector3 f = ToBt(force);
     btVector3 rel = ToBt(worldPoint) - b->getCenterOfMassPosition();
@@ -113,7 +113,7 @@ void RigidBody::AddForceAtPosition(const Vector3& force, const Vector3& worldPoi
 }
 
 void RigidBody::AddTorque(const Vector3& torque, ForceMode mode) {
-    if (!m_Entry || m_Kinematic || !Finite(torque)) return;
+    if (!m_Entry || m_Kinematic || !BodyFinite(torque)) return;
     btRigidBody* b = m_Entry->Rigid();
     btVector3 t = ToBt(torque);
     switch (mode) {
@@ -127,7 +127,7 @@ void RigidBody::AddTorque(const Vector3& torque, ForceMode mode) {
 }
 
 void RigidBody::MovePosition(const Vector3& position) {
-    if (Finite(position)) GetTransform().SetPosition(position);
+    if (BodyFinite(position)) GetTransform().SetPosition(position);
 }
 
 void RigidBody::MoveRotation(const Quaternion& rotation) { GetTransform().SetRotation(rotation); }

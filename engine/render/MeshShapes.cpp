@@ -1,5 +1,6 @@
 #include "engine/render/MeshShapes.h"
 
+#include "engine/math/MathUtil.h"
 #include "engine/math/Rotation.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -10,8 +11,6 @@
 
 namespace ew {
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // Integer hash to 0..1: the same shape on every device, without a random source.
 float Hash01(uint32_t x, uint32_t y = 0, uint32_t z = 0) {

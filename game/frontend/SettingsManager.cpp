@@ -17,7 +17,7 @@ namespace {
 
 constexpr float kSensitivitySteps = 10.f; // the slider's units per unit of sensitivity
 
-void Show(const Ref<Text>& label, const std::string& text) {
+void ShowSetting(const Ref<Text>& label, const std::string& text) {
     if (Text* t = label.Get()) t->SetText(text);
 }
 
@@ -77,15 +77,15 @@ std::optional<float> SettingsManager::Stored(const char* key, const Ref<Slider>&
 
 void SettingsManager::UpdateValues() {
     if (const auto sensitivity = Stored(kSensitivityKey, sensSlider, false, kSensitivitySteps)) {
-        Show(sensText, SensitivityLabel(*sensitivity));
+        ShowSetting(sensText, SensitivityLabel(*sensitivity));
         Place(sensSlider, *sensitivity * kSensitivitySteps);
     }
     if (const auto distance = Stored(kDrawDistanceKey, ddSlider, true, 1.f)) {
-        Show(ddText, DrawDistanceLabel(static_cast<int>(*distance)));
+        ShowSetting(ddText, DrawDistanceLabel(static_cast<int>(*distance)));
         Place(ddSlider, *distance);
     }
     if (const auto quality = Stored(kTextureQualityKey, tqSlider, true, 1.f)) {
-        Show(tqText, TextureQualityLabel(static_cast<int>(*quality)));
+        ShowSetting(tqText, TextureQualityLabel(static_cast<int>(*quality)));
         Place(tqSlider, *quality);
         ApplyTextureQuality(static_cast<int>(*quality));
     }
@@ -95,7 +95,7 @@ void SettingsManager::SetSensValue() {
     const Slider* slider = sensSlider.Get();
     if (!slider) return;
     const float sensitivity = slider->Value() / kSensitivitySteps;
-    Show(sensText, SensitivityLabel(sensitivity));
+    ShowSetting(sensText, SensitivityLabel(sensitivity));
     Preferences& prefs = GetApp().Prefs();
     prefs.SetFloat(kSensitivityKey, sensitivity);
     prefs.Save();
@@ -105,7 +105,7 @@ void SettingsManager::SetDDValue() {
     const Slider* slider = ddSlider.Get();
     if (!slider) return;
     const int distance = static_cast<int>(std::floor(slider->Value()));
-    Show(ddText, DrawDistanceLabel(distance));
+    ShowSetting(ddText, DrawDistanceLabel(distance));
     Preferences& prefs = GetApp().Prefs();
     prefs.SetInt(kDrawDistanceKey, distance);
     prefs.Save();
@@ -115,7 +115,7 @@ void SettingsManager::SetTQValue() {
     const Slider* slider = tqSlider.Get();
     if (!slider) return;
     const int quality = static_cast<int>(std::floor(slider->Value()));
-    Show(tqText, TextureQualityLabel(quality));
+    ShowSetting(tqText, TextureQualityLabel(quality));
     Preferences& prefs = GetApp().Prefs();
     prefs.SetInt(kTextureQualityKey, quality);
     prefs.Save();

@@ -26,10 +26,10 @@ ItemHolderList MakeHolders(int count) {
     return holders;
 }
 
-void SetShown(const Ref<SceneObject>& object, bool shown) {
+void SetControlShown(const Ref<SceneObject>& object, bool shown) {
     if (SceneObject* o = object.Get()) o->SetActive(shown);
 }
-void SetShown(const Ref<Button>& button, bool shown) {
+void SetControlShown(const Ref<Button>& button, bool shown) {
     if (Button* b = button.Get()) b->GetObject().SetActive(shown);
 }
 } // namespace
@@ -84,14 +84,14 @@ bool InventoryController::TryChange_State(ET::InventoryState state) {
                 if (InventoryController* inventory = self.Get()) inventory->On_CloseClicked();
             });
         }
-        SetShown(closeButton, true);
-        SetShown(craftButton, true);
-        SetShown(controlButtons, false);
+        SetControlShown(closeButton, true);
+        SetControlShown(craftButton, true);
+        SetControlShown(controlButtons, false);
     } else {
-        SetShown(controlButtons, true);
+        SetControlShown(controlButtons, true);
         if (Button* button = closeButton.Get()) button->onClick.RemoveAllListeners();
-        SetShown(closeButton, false);
-        SetShown(craftButton, false);
+        SetControlShown(closeButton, false);
+        SetControlShown(craftButton, false);
     }
     return true;
 }
@@ -209,7 +209,7 @@ void InventoryController::OnChanged_PlayerHealth(const HealthEventData& data) {
 
 void InventoryController::On_PlayerDeath() {
     if (!IsClosed()) SetState.Try(ET::InventoryState::Closed);
-    SetShown(hotbar, true);
+    SetControlShown(hotbar, true);
     RemoveItemsFromCollection("Inventory");
     RemoveItemsFromCollection("Hotbar");
     for (const auto& name : m_EquipmentList) RemoveItemsFromCollection(name);

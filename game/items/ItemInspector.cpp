@@ -32,7 +32,7 @@ constexpr float kMessageLineHeight = 24.f;
 void SetText(const Ref<Text>& text, const std::string& value) {
     if (Text* t = text.Get()) t->SetText(value);
 }
-void SetShown(const Ref<Button>& button, bool shown) {
+void SetInspectorButtonShown(const Ref<Button>& button, bool shown) {
     if (Button* b = button.Get()) b->GetObject().SetActive(shown);
 }
 } // namespace
@@ -155,9 +155,9 @@ void ItemInspector::ShowItem() {
     std::shared_ptr<ItemProperty::Value> magazine;
     SetText(m_Magazine, item->FindPropertyValue("Magazine", magazine) ? "Magazine: " + magazine->ToString() : "");
 
-    SetShown(m_ConsumeButton, item->HasProperty("Can Consume"));
-    SetShown(m_DismantleButton, item->HasProperty("Can Dismantle"));
-    SetShown(m_DropButton, true);
+    SetInspectorButtonShown(m_ConsumeButton, item->HasProperty("Can Consume"));
+    SetInspectorButtonShown(m_DismantleButton, item->HasProperty("Can Dismantle"));
+    SetInspectorButtonShown(m_DropButton, true);
 }
 
 const AudioClipPtr* ItemInspector::FindConsumeClip(std::string_view name) const {

@@ -22,7 +22,7 @@ namespace ew::game {
 namespace {
 
 // The line height of a pickup's line in the message list.
-constexpr float kMessageLineHeight = 16.f;
+constexpr float kPickupMessageLineHeight = 16.f;
 
 } // namespace
 
@@ -98,7 +98,7 @@ void ItemPickup::OnInteract(PlayerEventHandler&) {
         if (MessageDisplayer* messages = MessageDisplayer::Find(GetScene()))
             messages->PushMessage(fmt::format("Picked up <color=yellow>{0}</color> x {1}", ItemToAdd->Name(),
                                               ItemToAdd->CurrentInStack()),
-                                  Color(0.f, 0.f, 0.f, 0.f), kMessageLineHeight);
+                                  Color(0.f, 0.f, 0.f, 0.f), kPickupMessageLineHeight);
         pickup = true;
         GatherEvents::Of(app).PickedUp.Send(ItemGain{ItemToAdd->Name(), added});
     }

@@ -19,11 +19,11 @@
 namespace ew::game {
 namespace {
 
-void SetActive(const Ref<SceneObject>& object, bool active) {
+void SetLobbyObjectActive(const Ref<SceneObject>& object, bool active) {
     if (SceneObject* o = object.Get()) o->SetActive(active);
 }
 
-void SetText(const Ref<Text>& label, const std::string& text) {
+void SetLobbyText(const Ref<Text>& label, const std::string& text) {
     if (Text* t = label.Get()) t->SetText(text);
 }
 
@@ -72,7 +72,7 @@ void LobbyManager::OnEnable() {
         prefs.Save();
     }
     service->SetNickname(nick);
-    SetText(nicknameText, nick);
+    SetLobbyText(nicknameText, nick);
 }
 
 void LobbyManager::ConnectToService() {
@@ -89,7 +89,7 @@ void LobbyManager::ChangeNickname(const std::string& nick) {
     prefs.SetString(kNicknameKey, nick);
     prefs.Save();
     if (net::NetworkService* service = Network()) service->SetNickname(nick);
-    SetText(nicknameText, nick);
+    SetLobbyText(nicknameText, nick);
 }
 
 std::string LobbyManager::Nickname() const {
@@ -115,8 +115,8 @@ void LobbyManager::OnRoomListUpdate(const std::vector<net::RoomListing>& rooms) 
 }
 
 void LobbyManager::ShowConnectionFailed() {
-    SetActive(loadingIndicator, false);
-    SetActive(connectionFailed, true);
+    SetLobbyObjectActive(loadingIndicator, false);
+    SetLobbyObjectActive(connectionFailed, true);
     SetControlsUsable(false);
     ClearRows();
 }
@@ -129,10 +129,10 @@ void LobbyManager::OnConnectionFailed(net::DisconnectCause) {
 
 void LobbyManager::OnDisconnected(net::DisconnectCause cause) {
     ShowLoading(false);
-    SetActive(noServerFound, false);
+    SetLobbyObjectActive(noServerFound, false);
     // Asking to disconnect (the lobby's own Disconnect) is no failure.
     if (cause == net::DisconnectCause::DisconnectByClientLogic) return;
-    SetActive(connectionFailed, true);
+    SetLobbyObjectActive(connectionFailed, true);
     if (MessageManager* box = message.Get()) box->ShowMessage("CONNECTION FAILED", std::string(net::DisconnectCauseName(cause)));
 }
 
@@ -158,7 +158,7 @@ void LobbyManager::OnCreateRoomFailed(std::int32_t, const std::string& text) { E
 // ---- the list
 
 void LobbyManager::RefreshServerList() {
-    SetActive(loadingIndicator, true);
+    SetLobbyObjectActive(loadingIndicator, true);
     roomListReceived = false;
     net::NetworkService* service = Network();
     if (!service) return;
@@ -171,8 +171,8 @@ void LobbyManager::RefreshServerList() {
         DisplayServersList();
         return;
     }
-    SetActive(noServerFound, false);
-    SetActive(connectionFailed, false);
+    SetLobbyObjectActive(noServerFound, false);
+    SetLobbyObjectActive(connectionFailed, false);
     ConnectToService();
 }
 
@@ -188,8 +188,8 @@ void LobbyManager::DisplayServersStats() {
     auto fill = [](const std::vector<net::RoomListing>& rooms, const Ref<Text>& servers, const Ref<Text>& players) {
         long total = 0;
         for (const net::RoomListing& room : rooms) total += std::max(0, room.playerCount);
-        SetText(servers, fmt::format("{} servers", rooms.size()));
-        SetText(players, fmt::format("{} players", total));
+        SetLobbyText(servers, fmt::format("{} servers", rooms.size()));
+        SetLobbyText(players, fmt::format("{} players", total));
     };
     fill(allRoomsList, allServersStats, allPlayersStats);
     fill(freeRoomsList, freeServersStats, freePlayersStats);
@@ -216,7 +216,7 @@ int LobbyManager::RowCount() const {
 }
 
 void LobbyManager::DisplayServersList() {
-    SetActive(loadingIndicator, false);
+    SetLobbyObjectActive(loadingIndicator, false);
     roomListReceived = true;
     ClearRows();
     const std::vector<net::RoomListing>& rooms = TabList();
@@ -225,15 +225,15 @@ void LobbyManager::DisplayServersList() {
     const int first = currentPage * perPage;
     const int shown = std::max(0, std::min(n - first, perPage));
     for (int i = first; i < first + shown; ++i) DrawRoomListButton(rooms[static_cast<std::size_t>(i)]);
-    SetActive(prevPageButton, currentPage > 0);
-    SetActive(nextPageButton, (currentPage + 1) * perPage < n);
-    SetActive(noServerFound, n == 0);
+    SetLobbyObjectActive(prevPageButton, currentPage > 0);
+    SetLobbyObjectActive(nextPageButton, (currentPage + 1) * perPage < n);
+    SetLobbyObjectActive(noServerFound, n == 0);
     if (RectNode* content = serverListRect.Get()) {
         content->SetHeight(static_cast<float>(shown) * kRowHeight);
         content->SetAnchoredPosition({content->AnchoredPosition().x, 0.f});
     }
     if (ScrollView* scroll = serversScrollRect.Get()) scroll->StopMovement();
-    SetText(displayerServersCount, n == 0 ? std::string("0") : fmt::format("{}-{}", first + 1, first + shown));
+    SetLobbyText(displayerServersCount, n == 0 ? std::string("0") : fmt::format("{}-{}", first + 1, first + shown));
 }
 
 void LobbyManager::NextPage() {
@@ -264,8 +264,8 @@ void LobbyManager::SearchServer(const std::string& name) {
         ++found;
     }
     if (RectNode* content = serverListRect.Get()) content->SetHeight(static_cast<float>(found) * kRowHeight);
-    SetActive(noServerFound, found == 0);
-    SetText(displayerServersCount, fmt::format("Found: {}", found));
+    SetLobbyObjectActive(noServerFound, found == 0);
+    SetLobbyText(displayerServersCount, fmt::format("Found: {}", found));
 }
 
 void LobbyManager::DrawRoomListButton(const net::RoomListing& roomInfo) {
@@ -279,7 +279,7 @@ void LobbyManager::DrawRoomListButton(const net::RoomListing& roomInfo) {
 
 // ---- joining
 
-void LobbyManager::ShowLoading(bool shown) { SetActive(loadingUI, shown); }
+void LobbyManager::ShowLoading(bool shown) { SetLobbyObjectActive(loadingUI, shown); }
 
 void LobbyManager::JoinRoom(const net::RoomListing& roomInfo) {
     ShowLoading(true);
@@ -332,18 +332,18 @@ void LobbyManager::SetControlsUsable(bool usable) {
 
 void LobbyManager::Disconnect() {
     ClearRows();
-    SetText(allServersStats, "- servers");
-    SetText(freeServersStats, "- servers");
-    SetText(privServersStats, "- servers");
-    SetText(allPlayersStats, "- players");
-    SetText(freePlayersStats, "- players");
-    SetText(privPlayersStats, "- players");
-    SetText(displayerServersCount, "-");
+    SetLobbyText(allServersStats, "- servers");
+    SetLobbyText(freeServersStats, "- servers");
+    SetLobbyText(privServersStats, "- servers");
+    SetLobbyText(allPlayersStats, "- players");
+    SetLobbyText(freePlayersStats, "- players");
+    SetLobbyText(privPlayersStats, "- players");
+    SetLobbyText(displayerServersCount, "-");
     roomListReceived = false;
     currentPage = 0;
-    SetActive(loadingIndicator, true);
-    SetActive(noServerFound, false);
-    SetActive(connectionFailed, false);
+    SetLobbyObjectActive(loadingIndicator, true);
+    SetLobbyObjectActive(noServerFound, false);
+    SetLobbyObjectActive(connectionFailed, false);
     SetControlsUsable(false);
     MultiplayerConnector::Instance(GetApp()).Disconnect();
 }

@@ -23,7 +23,7 @@ namespace {
 constexpr Color kItemNameColor{1.f, 0.9216f, 0.0157f, 1.f};
 constexpr float kGatheredLineHeight = 16.f;
 
-void SetShown(const Ref<Button>& button, bool shown) {
+void SetShopButtonShown(const Ref<Button>& button, bool shown) {
     if (Button* b = button.Get()) b->GetObject().SetActive(shown);
 }
 } // namespace
@@ -49,7 +49,7 @@ void PurchasesManager::Open() {
         });
         close->GetObject().SetActive(true);
     }
-    SetShown(inventoryButton, true);
+    SetShopButtonShown(inventoryButton, true);
 }
 
 void PurchasesManager::Close() {
@@ -61,8 +61,8 @@ void PurchasesManager::Close() {
         close->GetObject().SetActive(false);
     }
     if (SceneObject* controls = controlButtons.Get()) controls->SetActive(true);
-    SetShown(craftingButton, false);
-    SetShown(inventoryButton, false);
+    SetShopButtonShown(craftingButton, false);
+    SetShopButtonShown(inventoryButton, false);
     active = false;
 }
 

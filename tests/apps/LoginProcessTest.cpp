@@ -16,14 +16,14 @@ using Process = ew::testkit::ChildProcess;
 
 using ew::testkit::LocalAddressAfter;
 
-struct Folder : ew::testkit::TempFolder {
-    explicit Folder(const std::string& name) : TempFolder("login-" + name) {}
+struct LoginFolder : ew::testkit::TempFolder {
+    explicit LoginFolder(const std::string& name) : TempFolder("login-" + name) {}
 };
 
 std::string SummaryOf(Process& p) { return ew::testkit::SummaryLine(p.Output()); }
 
 TEST(LoginProcessTest, OnItsOwnTheGameLogsInAndIsTheSamePlayerOnTheNextRun) {
-    const Folder data("embedded");
+    const LoginFolder data("embedded");
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "first run" : "second run");
         Process game;
@@ -43,7 +43,7 @@ TEST(LoginProcessTest, OnItsOwnTheGameLogsInAndIsTheSamePlayerOnTheNextRun) {
 }
 
 TEST(LoginProcessTest, AgainstAServerThatChecksTicketsTheLoggedInDeviceEntersAndOneWithoutABackendIsRefused) {
-    const Folder data("server");
+    const LoginFolder data("server");
     const fs::path key = data.path / "ticket.key";
     std::ofstream(key) << std::string(64, 'a') << "\n";
     Process server;

@@ -17,7 +17,7 @@ namespace {
 
 using testkit::TestDevice;
 
-constexpr const char* kNoTryerWarning =
+constexpr const char* kHubNoTryerWarning =
     "[Activity] - You tried to start an activity which has no tryer (if no one checks if the activity can start, "
     "it won't start).";
 
@@ -119,11 +119,11 @@ TEST(HubActivities, WarnIntoTheirOwnDevicesLog) {
     auto& ai = two.scene().CreateObject("wolf").AddComponent<AIEventHandler>();
     EXPECT_FALSE(player.Run.TryStart());
     EXPECT_FALSE(player.Aim.TryStart());
-    EXPECT_EQ(one.log.Count(kNoTryerWarning), 2);
-    EXPECT_EQ(two.log.Count(kNoTryerWarning), 0);
+    EXPECT_EQ(one.log.Count(kHubNoTryerWarning), 2);
+    EXPECT_EQ(two.log.Count(kHubNoTryerWarning), 0);
     EXPECT_FALSE(ai.Chase.TryStart());
-    EXPECT_EQ(two.log.Count(kNoTryerWarning), 1);
-    EXPECT_EQ(one.log.Count(kNoTryerWarning), 2);
+    EXPECT_EQ(two.log.Count(kHubNoTryerWarning), 1);
+    EXPECT_EQ(one.log.Count(kHubNoTryerWarning), 2);
 }
 
 // Behaviours that look up their hub.

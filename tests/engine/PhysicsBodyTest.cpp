@@ -15,7 +15,7 @@ using testkit::PhysicsScene;
 using testkit::VecNear;
 
 // Writes every event it gets as "Enter:Other" and so on.
-class Recorder : public Component, public PhysicsListener {
+class BodyRecorder : public Component, public PhysicsListener {
 public:
     std::vector<std::string> log;
     std::function<void(Collider&)> onEnter;
@@ -44,7 +44,7 @@ TEST(PhysicsBody, FallsOntoTheTerrainAndComesToRest) {
     o.AddComponent<BoxCollider>().SetSize({1.f, 1.f, 1.f});
     auto& rb = o.AddComponent<RigidBody>();
     rb.SetMass(20.f);
-    auto& rec = o.AddComponent<Recorder>();
+    auto& rec = o.AddComponent<BodyRecorder>();
     s.Frame(1);
     EXPECT_LT(o.GetTransform().Position().y, 15.f) << "gravity acts on the first step";
     EXPECT_LT(rb.Velocity().y, 0.f);
@@ -162,7 +162,7 @@ TEST(PhysicsBody, AnIgnoredPairCollidesAgainAtOnceWhenTheIgnoreIsLifted) {
     auto& sphere = ball.AddComponent<SphereCollider>();
     sphere.SetRadius(0.5f);
     ball.AddComponent<RigidBody>().SetUseGravity(false);
-    auto& rec = ball.AddComponent<Recorder>();
+    auto& rec = ball.AddComponent<BodyRecorder>();
     s.world.IgnoreCollision(sphere, box);
     s.Frame(5);
     EXPECT_TRUE(rec.log.empty());
@@ -198,12 +198,12 @@ TEST(PhysicsTrigger, EnterStayExitForBodiesAndKinematicBodies) {
     PhysicsScene s;
     auto& zone = s.Box("Zone", {0.f, 0.f, 0.f}, {2.f, 2.f, 2.f});
     zone.SetTrigger(true);
-    auto& zoneRec = zone.GetObject().AddComponent<Recorder>();
+    auto& zoneRec = zone.GetObject().AddComponent<BodyRecorder>();
     s.Box("StaticBox", {0.5f, 0.f, 0.f}, {0.5f, 0.5f, 0.5f}); // static inside a static trigger: nothing
     auto& mover = s.Object("Mover", {-5.f, 0.f, 0.f});
     mover.AddComponent<SphereCollider>().SetRadius(0.25f);
     mover.AddComponent<RigidBody>().SetKinematic(true);
-    auto& moverRec = mover.AddComponent<Recorder>();
+    auto& moverRec = mover.AddComponent<BodyRecorder>();
 
     s.Frame(2);
     EXPECT_TRUE(zoneRec.log.empty());
@@ -236,13 +236,13 @@ TEST(PhysicsTrigger, FallingBodyAndControllerEnterWater) {
     PhysicsScene s;
     auto& water = s.Box("Water", {0.f, 0.f, 0.f}, {10.f, 2.f, 10.f}, 4);
     water.SetTrigger(true);
-    auto& rec = water.GetObject().AddComponent<Recorder>();
+    auto& rec = water.GetObject().AddComponent<BodyRecorder>();
     auto& rock = s.Object("Rock", {0.f, 5.f, 0.f});
     rock.AddComponent<SphereCollider>().SetRadius(0.3f);
     rock.AddComponent<RigidBody>();
     auto& player = s.Object("Player", {3.f, 5.f, 0.f});
     auto& cc = player.AddComponent<CharacterController>();
-    auto& playerRec = player.AddComponent<Recorder>();
+    auto& playerRec = player.AddComponent<BodyRecorder>();
     s.Frame(80);
     EXPECT_EQ(rec.Count("Enter:Rock"), 1) << "it fell through: triggers do not hold bodies up";
     EXPECT_LT(rock.GetTransform().Position().y, -2.f);
@@ -257,7 +257,7 @@ TEST(PhysicsTrigger, DestroyingAndDisablingInsideACallbackIsSafe) {
     PhysicsScene s;
     auto& zone = s.Box("Zone", {0.f, 0.f, 0.f}, {4.f, 4.f, 4.f});
     zone.SetTrigger(true);
-    auto& rec = zone.GetObject().AddComponent<Recorder>();
+    auto& rec = zone.GetObject().AddComponent<BodyRecorder>();
     std::vector<SceneObject*> pickups;
     for (int i = 0; i < 4; ++i) {
         auto& o = s.Object("Pickup" + std::to_string(i), {static_cast<float>(i) * 0.5f - 1.f, 0.f, 0.f});

@@ -253,8 +253,6 @@ public:
     game::FootstepPlayer* footsteps = nullptr;
 };
 
-} // namespace
-
 TEST_F(FootstepTest, StepsComeEveryStepLengthOnTheFeetInTurnFromTheFloorUnderfoot) {
     struct Case {
         float x;
@@ -325,3 +323,5 @@ TEST_F(FootstepTest, WithoutASurfaceDatabaseNothingPlaysAndTheWarningSaysWhy) {
     EXPECT_EQ(device.audio.StartCount(), 0);
     EXPECT_TRUE(device.log.Contains(LogLevel::Warning, "No surface database found! can't play any footsteps..."));
 }
+
+} // namespace

@@ -31,7 +31,7 @@ constexpr std::int32_t kControllerView = 5;
 
 // The map: the game controller's object (tagged, with a scene view, a probe and a nested rig),
 // and a player template with a probe of its own.
-void BuildGame(TestRoom& room) {
+void BuildNetworkGame(TestRoom& room) {
     room.RegisterScene(0, "Menu", [](Scene&) {});
     room.RegisterScene(1, "Island", [](Scene& scene) {
         SceneObject& controller = scene.CreateObject("GameController");
@@ -51,7 +51,7 @@ Probe& ControllerProbe(NetDevice& d) { return *d.net.FindView(kControllerView)->
 
 // Every device on the map, then in room "R" in device order (device0 is the master).
 void EnterOnMap(TestRoom& room) {
-    BuildGame(room);
+    BuildNetworkGame(room);
     for (std::size_t i = 0; i < room.Size(); ++i) room[i].app.Scenes().LoadSceneNow(1);
     room.ConnectAll();
     room.EnterRoom("R");
@@ -104,7 +104,7 @@ TEST(NetworkHelper, ViewsObjectsAndNodes) {
 
 TEST(NetworkHelper, SourceAndGameControllerAreFoundOnceAndKept) {
     TestRoom room(1);
-    BuildGame(room);
+    BuildNetworkGame(room);
     room[0].app.Scenes().LoadSceneNow(1);
     Scene& scene = room[0].app.Scenes().ActiveScene();
     Probe& probe = *scene.FindObject("GameController")->GetComponent<Probe>();
@@ -135,7 +135,7 @@ TEST(NetworkHelper, SourceAndGameControllerAreFoundOnceAndKept) {
 
 TEST(NetworkHelper, ConnectionRoomAndMaster) {
     TestRoom room(3);
-    BuildGame(room);
+    BuildNetworkGame(room);
     room[0].app.Scenes().LoadSceneNow(1);
     Probe& probe = ControllerProbe(room[0]);
     EXPECT_FALSE(probe.isConnected());

@@ -16,7 +16,7 @@
 namespace ew::slice {
 namespace {
 
-float Horizontal(const Vector3& a, const Vector3& b) { return glm::distance(Vector2(a.x, a.z), Vector2(b.x, b.z)); }
+float FlatDistance(const Vector3& a, const Vector3& b) { return glm::distance(Vector2(a.x, a.z), Vector2(b.x, b.z)); }
 
 int RemoteCopies(SliceRoom& s, std::size_t observer) {
     int copies = 0;
@@ -61,7 +61,7 @@ TEST(SliceRoomTest, TwoDevicesEnterTheIslandThroughTheirMenusAndEachHoldsOneCopy
             EXPECT_EQ(copy->equipment[i]->ActiveSelf(), copy->equipmentID[i]);
             EXPECT_EQ(copy->equipmentID[i], i + 1 == copy->equipment.size());
         }
-        EXPECT_LT(Horizontal(copy->GetTransform().Position(), local->GetTransform().Position()), 0.1f);
+        EXPECT_LT(FlatDistance(copy->GetTransform().Position(), local->GetTransform().Position()), 0.1f);
     }
 }
 

@@ -15,7 +15,7 @@ using ew::testkit::TestRoom;
 using Mode = Lamp::Mode;
 
 constexpr int kLampScene = 5;
-constexpr int kEmptyScene = 6;
+constexpr int kLampEmptyScene = 6;
 constexpr std::int32_t kFirstLampView = 50;
 const Mode kModes[] = {Mode::TimeOfDay_Dependent, Mode::Manual, Mode::Both};
 
@@ -28,7 +28,7 @@ struct Start {
 class LampTest : public ::testing::Test {
 public:
     LampTest() : room(3), starts(3) {
-        room.RegisterScene(kEmptyScene, "Empty", [](Scene&) {});
+        room.RegisterScene(kLampEmptyScene, "Empty", [](Scene&) {});
         room.RegisterScene(kLampScene, "Lamps", [this](Scene& scene) {
             const Start& start = starts[DeviceOf(scene.GetApp())];
             scene.CreateObject("Time of day").AddComponent<TimeOfDay>().State.Set(start.time);
@@ -45,7 +45,7 @@ public:
             dark.AddComponent<Lamp>().m_Mode = Mode::Both;
         });
         for (std::size_t i = 0; i < room.Size(); ++i) {
-            room[i].app.Scenes().LoadSceneNow(kEmptyScene);
+            room[i].app.Scenes().LoadSceneNow(kLampEmptyScene);
             hubs.push_back(&room[i].app.Scenes().PersistentScene().CreateObject("Player").AddComponent<PlayerEventHandler>());
         }
         room.ConnectAll();

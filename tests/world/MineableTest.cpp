@@ -28,7 +28,7 @@ namespace {
 using ew::testkit::TestRoom;
 
 constexpr int kMineScene = 5;
-constexpr int kEmptyScene = 6;
+constexpr int kMineEmptyScene = 6;
 const std::vector<ToolPurpose> kAxe{ToolPurpose::CutWood};
 const std::vector<ToolPurpose> kPickaxe{ToolPurpose::BreakRocks};
 
@@ -54,7 +54,7 @@ public:
             terrains.push_back(data);
             content::RegisterWorldObjectTemplates(room[i].app);
         }
-        room.RegisterScene(kEmptyScene, "Empty", [](Scene&) {});
+        room.RegisterScene(kMineEmptyScene, "Empty", [](Scene&) {});
         room.RegisterScene(kMineScene, "Mine", [this](Scene& scene) {
             const std::size_t device = DeviceOf(scene.GetApp());
             SceneObject& terrain = scene.CreateObject("Terrain");
@@ -237,7 +237,7 @@ TEST_F(MineableTest, FelledTreesStandAgainWhenTheSceneEnds) {
     room.Settle();
     ASSERT_EQ(PaintedWidth(0, 0), 0.f);
     ASSERT_EQ(PaintedWidth(1, 0), 0.f);
-    for (std::size_t i = 0; i < 2; ++i) Load(i, kEmptyScene);
+    for (std::size_t i = 0; i < 2; ++i) Load(i, kMineEmptyScene);
     for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(terrains[i]->TreeInstances(), PaintedTrees()) << "device " << i;
 }
 

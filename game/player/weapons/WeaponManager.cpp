@@ -16,8 +16,8 @@ namespace ew::game {
 
 namespace {
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const Quaternion& q) {
+bool WeaponFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool WeaponFinite(const Quaternion& q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
@@ -166,7 +166,7 @@ SurfaceData* WeaponManager::PeerSurface(const char* procedure, std::int32_t surf
 
 void WeaponManager::ShowEffect(const char* procedure, Effect effect, Vector3 point, Quaternion rotation,
                                std::int32_t surfaceIndex) {
-    if (!Finite(point) || !Finite(rotation) || glm::length(rotation) < 1e-6f) {
+    if (!WeaponFinite(point) || !WeaponFinite(rotation) || glm::length(rotation) < 1e-6f) {
         GetLog().Warning("Dropped {}: the point or rotation is not a finite pose", procedure);
         return;
     }

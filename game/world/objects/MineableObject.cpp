@@ -15,7 +15,7 @@ namespace ew::game {
 
 namespace {
 
-constexpr float kMessageLineHeight = 16.f;
+constexpr float kMineMessageLineHeight = 16.f;
 
 } // namespace
 
@@ -64,7 +64,7 @@ void MineableObject::GiveLootToPlayer(float amountFactor) {
     if (MessageDisplayer* messages = MessageDisplayer::Find(GetScene()))
         messages->PushMessage(
             fmt::format("Gathered <color={0}>{1}</color> x {2}", ColorToHex(m_LootNameColor), loot.m_ItemName, added),
-            m_MessageColor, kMessageLineHeight);
+            m_MessageColor, kMineMessageLineHeight);
 }
 
 void MineableObject::CreateDestroyedObject() {
