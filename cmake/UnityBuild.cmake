@@ -8,20 +8,13 @@ if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()
 
-# Files whose file-local names (helpers, constants, fixtures in unnamed namespaces) clash with those
-# of another file of the same target once both sit in one batch; they compile on their own. A new
-# clash shows as a redefinition or an ambiguous call in a Unity/unity_*.cxx file: rename the
+# Files whose file-local names (helpers, constants, fixtures in unnamed namespaces) would clash with
+# those of another file of the same target in one batch, so they compile on their own: none now. A
+# new clash shows as a redefinition or an ambiguous call in a Unity/unity_*.cxx file: rename the
 # file-local name (or list the file here). To meet every clash at once, configure with
 # -DCMAKE_UNITY_BUILD_BATCH_SIZE=0: each target is then a single batch. Paths are relative to the
 # source folder.
 set(EMBERWILD_UNITY_EXCLUDED
-  net/server/RoomServer.cpp
-  tests/net/EnetDrainTest.cpp
-  tests/net/RoomServerLimitsTest.cpp
-  tests/net/ServerProcessTest.cpp
-  # A fixture in an unnamed namespace under tests outside it: GCC warns (-Wsubobject-linkage)
-  # once the file is included into a batch rather than compiled as the main file.
-  tests/net/RedisRegistryTest.cpp
 )
 
 # Called once every target exists. Targets are made in the top folder of their sources (engine/,

@@ -1,4 +1,5 @@
 #include "net/client/RoomClient.h"
+#include "engine/base/Overloaded.h"
 
 #include "net/transport/Enet.h"
 
@@ -26,8 +27,6 @@ const PlayerInfo* RoomState::FindPlayer(std::int32_t actor) const {
 }
 
 namespace {
-template <class... F> struct Overloaded : F... { using F::operator()...; };
-template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 // In the player's words; the cause's name is for the log.
 std::string_view CauseText(DisconnectCause cause) {

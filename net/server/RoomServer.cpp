@@ -1,4 +1,5 @@
 #include "net/server/RoomServer.h"
+#include "engine/base/Overloaded.h"
 
 #include "net/server/DropCounter.h"
 
@@ -114,8 +115,6 @@ struct RoomServer::RpcRoute {
 };
 
 namespace {
-template <class... F> struct Overloaded : F... { using F::operator()...; };
-template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 bool Finite(const ew::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(const ew::Quaternion& q) {

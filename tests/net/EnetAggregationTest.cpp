@@ -7,21 +7,17 @@
 #include "net/server/RoomWorker.h"
 #include "net/transport/Enet.h"
 
+#include "testkit/Until.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 
 using namespace ew::net;
+using ew::testkit::Until;
 
 namespace {
-
-bool Until(const std::function<bool()>& done, double seconds = 5.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end)
-        if (done()) return true;
-    return false;
-}
 
 struct Player : RoomClientListener {
     explicit Player(const std::string& name) : log(name), client(log, transport) {

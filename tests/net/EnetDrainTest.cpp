@@ -2,12 +2,15 @@
 // server under a flood still gets back to its tick.
 #include "net/transport/Enet.h"
 
+#include "testkit/Until.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 
 using namespace ew::net;
+using ew::testkit::Until;
 
 namespace {
 
@@ -41,13 +44,6 @@ struct Flood : ServerEvents {
     int connections = 0;
     std::size_t received = 0, sent = 0, refills = 0;
 };
-
-bool Until(const std::function<bool()>& step, double seconds = 5.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end)
-        if (step()) return true;
-    return false;
-}
 
 } // namespace
 

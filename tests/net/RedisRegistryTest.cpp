@@ -41,8 +41,6 @@ protected:
     JoinKeyFile key;
 };
 
-} // namespace
-
 TEST_F(RedisRegistry, ARoomOfNodeAIsListedOnNodeBAndEnteredThroughIt) {
     ServerNode a, b;
     StartNode(a);
@@ -196,3 +194,5 @@ TEST_F(RedisRegistry, ARoomPlacedOnAnotherWorkerOfNodeAIsEnteredThroughNodeBAndK
     ASSERT_TRUE(cli.WaitExit(5.0).has_value());
     EXPECT_EQ(cli.Output(), "-1\n"); // no time to live
 }
+
+} // namespace

@@ -35,7 +35,7 @@ Value Text(std::size_t bytes) {
     return Value(std::move(parts));
 }
 
-RoomOptions Room(Properties custom = {}, std::vector<std::string> lobbyKeys = {}) {
+RoomOptions LobbyRoom(Properties custom = {}, std::vector<std::string> lobbyKeys = {}) {
     RoomOptions o;
     o.maxPlayers = 8;
     o.customProperties = std::move(custom);
@@ -45,8 +45,8 @@ RoomOptions Room(Properties custom = {}, std::vector<std::string> lobbyKeys = {}
 }
 
 // A connection that speaks the protocol by hand and never reads what comes back.
-struct RawPeer {
-    RawPeer(RoomRig& rig, const std::string& name) : transport(rig.network.CreateClient()) {
+struct DeafPeer {
+    DeafPeer(RoomRig& rig, const std::string& name) : transport(rig.network.CreateClient()) {
         transport->Connect(kAddress);
         Send(msg::Hello{kProtocolVersion, kApp, "id-" + name, name});
     }
@@ -68,7 +68,7 @@ TEST(RoomServerLimits, ARoomKeepsOnlyWhatFitsItsBytesForLaterJoiners) {
     RoomRig rig;
     ew::LogCapture log(rig.serverLog);
     Peer& ann = rig.Connected("Ann");
-    rig.MakeRoom("Big", {&ann}, Room());
+    rig.MakeRoom("Big", {&ann}, LobbyRoom());
     const std::size_t limit = rig.server.Limits().maxKeptBytes;
 
     // 15 kB objects well past what a room may keep (under the entry cap), then one kept procedure.
@@ -105,7 +105,7 @@ TEST(RoomServerLimits, APeerThatStopsReadingIsDroppedOnceItsQueueIsFull) {
     Peer& ann = rig.Connected("Ann");
     Peer& bob = rig.Connected("Bob");
     Peer& cid = rig.Connected("Cid");
-    rig.MakeRoom("R", {&ann, &bob, &cid}, Room());
+    rig.MakeRoom("R", {&ann, &bob, &cid}, LobbyRoom());
     const ConnectionId cidId = cid.transport->Id();
     std::unique_ptr<Peer> idle = StopReading(rig, cid);
 
@@ -144,24 +144,24 @@ TEST(RoomServerLimits, TheLobbyAlwaysGetsARoomListItCanRead) {
                  custom.emplace_back(fmt::format("p{}", k), Bulk(900));
                  keys.push_back(fmt::format("p{}", k));
              }
-             return Room(custom, keys);
+             return LobbyRoom(custom, keys);
          },
          false, true},
         // More rooms than one message may carry values for.
-        {"700 game rooms", 700, [](int i) { return Room({{"PW", Value()}, {"OW", Value(fmt::format("o{}", i))}}, {"PW", "OW"}); },
+        {"700 game rooms", 700, [](int i) { return LobbyRoom({{"PW", Value()}, {"OW", Value(fmt::format("o{}", i))}}, {"PW", "OW"}); },
          true, false},
         // More rooms than an array may hold.
-        {"1025 rooms", 1025, [](int) { return Room(); }, true, false},
+        {"1025 rooms", 1025, [](int) { return LobbyRoom(); }, true, false},
     };
     // A lambda per case, so an ASSERT ends only its own case.
     const auto check = [](const Case& c) {
         RoomRig rig;
         ew::LogCapture log(rig.serverLog);
         Peer& host = rig.Connected("Host");
-        rig.MakeRoom("First", {&host}, Room({{"OW", Value("Host")}}, {"OW"}));
-        std::vector<std::unique_ptr<RawPeer>> raws;
+        rig.MakeRoom("First", {&host}, LobbyRoom({{"OW", Value("Host")}}, {"OW"}));
+        std::vector<std::unique_ptr<DeafPeer>> raws;
         for (int i = 0; i < c.rooms; ++i) {
-            raws.push_back(std::make_unique<RawPeer>(rig, fmt::format("p{}", i)));
+            raws.push_back(std::make_unique<DeafPeer>(rig, fmt::format("p{}", i)));
             raws.back()->Send(msg::CreateRoom{fmt::format("room {}", i), c.options(i), {}});
         }
         rig.Settle();
@@ -204,14 +204,14 @@ TEST(RoomServerLimits, WhatTheServerAcceptsStaysReadableWhenItIsSentOn) {
     // A JoinOrCreateRoom just within the values a message may have; its JoinedRoom adds the players.
     const std::size_t justUnder = DecodeLimits{}.maxTotalValues - 18;
     const std::vector<Case> cases = {
-        {"lobby key named twice", Room({{"PW", Value(true)}}, {"PW", "PW"}), {}, false, "lobby property \"PW\" named twice"},
+        {"lobby key named twice", LobbyRoom({{"PW", Value(true)}}, {"PW", "PW"}), {}, false, "lobby property \"PW\" named twice"},
         {"lobby property nested four arrays deep",
-         Room({{"PW", Value(ValueArray{Value(ValueArray{Value(ValueArray{Value(ValueArray{Value(1)})})})})}}, {"PW"}),
+         LobbyRoom({{"PW", Value(ValueArray{Value(ValueArray{Value(ValueArray{Value(ValueArray{Value(1)})})})})}}, {"PW"}),
          {}, false, "its room list entry"},
-        {"two property sets of 5000 values", Room(), {{{"a", Bulk(5000)}}, {{"b", Bulk(5000)}}}, true,
+        {"two property sets of 5000 values", LobbyRoom(), {{{"a", Bulk(5000)}}, {{"b", Bulk(5000)}}}, true,
          "JoinedRoom of the room when full"},
-        {"five property sets of 15 KiB", Room(), fiveLarge, true, "JoinedRoom of the room when full"},
-        {"join-or-create just under the value limit", Room({{"big", Bulk(justUnder)}}), {}, false,
+        {"five property sets of 15 KiB", LobbyRoom(), fiveLarge, true, "JoinedRoom of the room when full"},
+        {"join-or-create just under the value limit", LobbyRoom({{"big", Bulk(justUnder)}}), {}, false,
          "JoinedRoom of the room when full"},
     };
     const auto check = [](const Case& c) {
@@ -256,7 +256,7 @@ TEST(RoomServerLimits, AnInstantiationThatWouldLeaveOverTheLimitsIsRefused) {
     ew::LogCapture log(rig.serverLog);
     Peer& ann = rig.Connected("Ann");
     Peer& bob = rig.Connected("Bob");
-    rig.MakeRoom("R", {&ann, &bob}, Room());
+    rig.MakeRoom("R", {&ann, &bob}, LobbyRoom());
     // The Instantiate holds exactly as many values as a message may; Instantiated adds the owner.
     msg::Instantiate m;
     m.viewId = ann.client.AllocateViewId();

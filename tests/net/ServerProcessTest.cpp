@@ -22,8 +22,8 @@ public:
     bool Start(std::vector<std::string> args) { return ChildProcess::Start("emberwild-server", std::move(args)); }
 };
 
-struct Player : RoomClientListener {
-    explicit Player(const std::string& name) : log(name), client(log, transport) {
+struct ProcessPlayer : RoomClientListener {
+    explicit ProcessPlayer(const std::string& name) : log(name), client(log, transport) {
         log.SetConsole(false);
         client.SetListener(this);
         client.SetNickname(name);
@@ -45,10 +45,10 @@ struct Player : RoomClientListener {
     std::vector<std::string> rpcs;
 };
 
-bool Until(std::vector<Player*> players, const std::function<bool()>& done, double seconds = 3.0) {
+bool ServiceUntil(std::vector<ProcessPlayer*> players, const std::function<bool()>& done, double seconds = 3.0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-        for (Player* p : players) p->client.Service();
+        for (ProcessPlayer* p : players) p->client.Service();
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -74,29 +74,29 @@ TEST(ServerProcess, RealUdpClientsPlayInARoomAndBadInputIsRefused) {
     ASSERT_GT(port, 0);
     const std::string address = "127.0.0.1:" + std::to_string(port);
 
-    Player ann("Ann"), bob("Bob");
+    ProcessPlayer ann("Ann"), bob("Bob");
     ASSERT_TRUE(ann.client.Connect(address, "1.2"));
     ASSERT_TRUE(bob.client.Connect(address, "1.2"));
-    ASSERT_TRUE(Until({&ann, &bob}, [&] { return ann.connected && bob.connected; }));
+    ASSERT_TRUE(ServiceUntil({&ann, &bob}, [&] { return ann.connected && bob.connected; }));
 
     RoomOptions options;
     options.maxPlayers = 4;
     ann.client.CreateRoom("Udp", options);
-    ASSERT_TRUE(Until({&ann, &bob}, [&] { return ann.joined; }));
+    ASSERT_TRUE(ServiceUntil({&ann, &bob}, [&] { return ann.joined; }));
     bob.client.JoinRoom("Udp");
-    ASSERT_TRUE(Until({&ann, &bob}, [&] { return bob.joined; }));
+    ASSERT_TRUE(ServiceUntil({&ann, &bob}, [&] { return bob.joined; }));
     EXPECT_TRUE(server.WaitFor("Player \"Bob\" joined room \"Udp\" as actor 2", 2.0));
 
     msg::Instantiate player;
     player.viewId = ann.client.AllocateViewId();
     player.templatePath = "Player";
     ann.client.Instantiate(player);
-    ASSERT_TRUE(Until({&ann, &bob}, [&] { return bob.instantiated.size() == 1; }));
+    ASSERT_TRUE(ServiceUntil({&ann, &bob}, [&] { return bob.instantiated.size() == 1; }));
     for (int i = 0; i < 20; ++i) {
         ann.client.SendStream(player.viewId, {Value(ew::Vector3(static_cast<float>(i), 0.f, 0.f))});
-        Until({&ann, &bob}, [] { return false; }, 0.01);
+        ServiceUntil({&ann, &bob}, [] { return false; }, 0.01);
     }
-    EXPECT_TRUE(Until({&ann, &bob}, [&] { return bob.streams >= 10; }));
+    EXPECT_TRUE(ServiceUntil({&ann, &bob}, [&] { return bob.streams >= 10; }));
 
     // Bad input from a raw connection once greeted: junk, an oversized message, then a forged call.
     EnetSettings big;
@@ -119,14 +119,14 @@ TEST(ServerProcess, RealUdpClientsPlayInARoomAndBadInputIsRefused) {
     raw.Flush();
     bob.client.SendRpc(msg::Rpc{player.viewId, "SetAimRPC", RpcTarget::Others, 0, false, {Value(true)}}); // not his
     bob.client.SendRpc(msg::Rpc{3, "DisplayMessageRPC", RpcTarget::All, 0, false, {Value("hello")}});
-    EXPECT_TRUE(Until({&ann, &bob}, [&] { return !ann.rpcs.empty(); }));
+    EXPECT_TRUE(ServiceUntil({&ann, &bob}, [&] { return !ann.rpcs.empty(); }));
     for (int i = 0; i < 20; ++i) raw.Wait(quiet, 5);
     EXPECT_EQ(ann.rpcs, std::vector<std::string>{"DisplayMessageRPC [\"hello\"]"});
     EXPECT_TRUE(server.WaitFor("Dropped message from connection", 2.0)) << server.Output();
     EXPECT_TRUE(server.WaitFor("\"SetAimRPC\" may only come from the owner", 2.0)) << server.Output();
 
     bob.client.Disconnect();
-    EXPECT_TRUE(Until({&ann, &bob}, [&] { return ann.left == 1; }));
+    EXPECT_TRUE(ServiceUntil({&ann, &bob}, [&] { return ann.left == 1; }));
     EXPECT_TRUE(server.WaitFor("stats: connections=", 2.0));
     EXPECT_EQ(server.Stop(SIGTERM), 0);
     EXPECT_NE(server.Output().find("Stopping on signal"), std::string::npos);
