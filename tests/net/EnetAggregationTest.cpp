@@ -41,6 +41,26 @@ struct Player : RoomClientListener {
     std::vector<std::string> calls;
 };
 
+// Ann opens room R, Bob joins it and sees Ann's player; `service` pumps both sides. The player's
+// view id, or 0 when a step did not happen in time.
+std::int32_t AnnAndBobInOneRoom(Player& ann, Player& bob, const std::string& address,
+                                const std::function<void()>& service) {
+    if (!ann.client.Connect(address, "1.2") || !bob.client.Connect(address, "1.2")) return 0;
+    if (!Until([&] { service(); return ann.ready && bob.ready; })) return 0;
+    RoomOptions options;
+    options.maxPlayers = 4;
+    ann.client.CreateRoom("R", options);
+    if (!Until([&] { service(); return ann.joined; })) return 0;
+    bob.client.JoinRoom("R");
+    if (!Until([&] { service(); return bob.joined; })) return 0;
+    msg::Instantiate player;
+    player.viewId = ann.client.AllocateViewId();
+    player.templatePath = "Player";
+    ann.client.Instantiate(player);
+    if (!Until([&] { service(); return bob.instantiated == 1; })) return 0;
+    return player.viewId;
+}
+
 struct TickedServer {
     TickedServer() : transport(Settings()), server(log, transport, registry) {
         log.SetConsole(false);
@@ -108,30 +128,15 @@ TEST(EnetAggregation, ATicksUpdatesLeaveTogetherAtTheFlushInOrder) {
         ann.client.Service();
         bob.client.Service();
     };
-    ASSERT_TRUE(ann.client.Connect(s.Address(), "1.2"));
-    ASSERT_TRUE(bob.client.Connect(s.Address(), "1.2"));
-    ASSERT_TRUE(Until([&] {
-        serviceAll();
-        return ann.ready && bob.ready;
-    }));
-    RoomOptions options;
-    options.maxPlayers = 4;
-    ann.client.CreateRoom("R", options);
-    ASSERT_TRUE(Until([&] { serviceAll(); return ann.joined; }));
-    bob.client.JoinRoom("R");
-    ASSERT_TRUE(Until([&] { serviceAll(); return bob.joined; }));
-    msg::Instantiate player;
-    player.viewId = ann.client.AllocateViewId();
-    player.templatePath = "Player";
-    ann.client.Instantiate(player);
-    ASSERT_TRUE(Until([&] { serviceAll(); return bob.instantiated == 1; }));
+    const std::int32_t view = AnnAndBobInOneRoom(ann, bob, s.Address(), serviceAll);
+    ASSERT_NE(view, 0);
 
     // Five updates and two calls reach the server before one tick's flush.
     const std::uint64_t inBefore = s.server.Stats().messagesIn;
     for (int i = 0; i < 5; ++i) {
-        ann.client.SendStream(player.viewId, {ValueArray{Value(i)}});
+        ann.client.SendStream(view, {ValueArray{Value(i)}});
         if (i == 1 || i == 3)
-            ann.client.SendRpc(msg::Rpc{player.viewId, "DisplayMessageRPC", RpcTarget::Others, 0, false,
+            ann.client.SendRpc(msg::Rpc{view, "DisplayMessageRPC", RpcTarget::Others, 0, false,
                                         {Value(std::to_string(i))}});
     }
     ann.transport.Flush();
@@ -237,31 +242,19 @@ TEST(EnetAggregation, AWorkersTickSendsWhatCameInDifferentSlicesTogether) {
         for (std::size_t i = before; i < bob.sequences.size(); ++i) pollOfSequence.push_back(bobPolls);
         return false;
     };
-    ASSERT_TRUE(ann.client.Connect(address, "1.2"));
-    ASSERT_TRUE(bob.client.Connect(address, "1.2"));
-    ASSERT_TRUE(Until([&] { serviceAll(); return ann.ready && bob.ready; }));
-    RoomOptions options;
-    options.maxPlayers = 4;
-    ann.client.CreateRoom("R", options);
-    ASSERT_TRUE(Until([&] { serviceAll(); return ann.joined; }));
-    bob.client.JoinRoom("R");
-    ASSERT_TRUE(Until([&] { serviceAll(); return bob.joined; }));
-    msg::Instantiate player;
-    player.viewId = ann.client.AllocateViewId();
-    player.templatePath = "Player";
-    ann.client.Instantiate(player);
-    ASSERT_TRUE(Until([&] { serviceAll(); return bob.instantiated == 1; }));
+    const std::int32_t view = AnnAndBobInOneRoom(ann, bob, address, [&] { serviceAll(); });
+    ASSERT_NE(view, 0);
 
     // The first update arrives at a tick's end: the next tick has just begun.
-    ann.client.SendStream(player.viewId, {ValueArray{Value(0)}});
+    ann.client.SendStream(view, {ValueArray{Value(0)}});
     ASSERT_TRUE(Until([&] { serviceAll(); return bob.sequences.size() == 1; }));
     // Two more, 150 ms apart, so they come in different slices of that next tick.
-    ann.client.SendStream(player.viewId, {ValueArray{Value(1)}});
+    ann.client.SendStream(view, {ValueArray{Value(1)}});
     ann.transport.Flush();
     const auto second = std::chrono::steady_clock::now();
     Until([&] { return serviceAll() || std::chrono::steady_clock::now() - second > std::chrono::milliseconds(150); });
     EXPECT_EQ(bob.sequences.size(), 1u) << "the tick sent before its end";
-    ann.client.SendStream(player.viewId, {ValueArray{Value(2)}});
+    ann.client.SendStream(view, {ValueArray{Value(2)}});
     ann.transport.Flush();
     ASSERT_TRUE(Until([&] { serviceAll(); return bob.sequences.size() == 3; }));
     worker.Stop();
